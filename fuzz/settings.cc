@@ -1,0 +1,77 @@
+// ParseSettings over arbitrary QUILL.CFG bytes. It must decide from the
+// eleven lines alone: a second reader over the same bytes gives the lines, and
+// the settings are accepted exactly when the five numeric ones parse and lie
+// in their ranges; an accepted file's fields are those lines.
+
+#include "config/settings.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "common/text.h"
+#include "common/text_file.h"
+#include "config/parse_number.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+struct NumericLine {
+  int index;  // 0-based line number
+  int highest;
+};
+constexpr NumericLine kNumericLines[] = {{0, 7}, {1, 15}, {2, 15}, {3, 15}, {7, 4}};
+
+// Static: each reader's buffer is 64 KiB.
+TextFile configFile;
+TextFile lineFile;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  const int configDescriptor = MemoryFile(Bytes(data, size));
+  AttachTextFile(configFile, configDescriptor, Text("QUILL.CFG"));
+  const std::optional<Settings> settings = ParseSettings(configFile);
+
+  const int lineDescriptor = MemoryFile(Bytes(data, size));
+  AttachTextFile(lineFile, lineDescriptor, Text("QUILL.CFG"));
+  Text lines[11];
+  for (Text& line : lines) line = ReadTextLine(lineFile);
+
+  bool valid = true;
+  for (const NumericLine& numeric : kNumericLines) {
+    const std::optional<std::int32_t> value = ParseNumber(lines[numeric.index]);
+    if (!value || *value < 0 || *value > numeric.highest) {
+      valid = false;
+      break;
+    }
+  }
+  Require(settings.has_value() == valid,
+          "settings are accepted exactly when every number is in its range");
+
+  if (settings) {
+    Require(settings->BackgroundColour <= 7, "BackgroundColour in 0..7");
+    Require(settings->FrameColour <= 15 && settings->TextColour <= 15 &&
+                settings->HighlightColour <= 15,
+            "foreground colours in 0..15");
+    Require(settings->FrameStyleNumber <= 4, "FrameStyleNumber in 0..4");
+    const std::uint8_t numbers[] = {settings->BackgroundColour, settings->FrameColour,
+                                    settings->TextColour, settings->HighlightColour,
+                                    settings->FrameStyleNumber};
+    for (std::size_t i = 0; i < std::size(kNumericLines); ++i) {
+      Require(numbers[i] == *ParseNumber(lines[kNumericLines[i].index]),
+              "each number is its line's value");
+    }
+    Require(settings->ColourSuffix == lines[4] && settings->MonoSuffix == lines[5] &&
+                settings->PlainSuffix == lines[6],
+            "the suffixes are lines 5 to 7 as read");
+    Require(settings->BoardName == lines[8] && settings->SysopName == lines[9] &&
+                settings->PauseLine == lines[10],
+            "the names and the pause line are lines 9 to 11 as read");
+  }
+  close(configDescriptor);
+  close(lineDescriptor);
+  return 0;
+}

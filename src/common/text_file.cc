@@ -1,0 +1,100 @@
+#include "common/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/run_time_error.h"
+
+namespace {
+
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever it stands
+
+// Makes at least one byte available unless the physical end is reached.
+// Returns false at the end.
+bool Fill(TextFile& file) {
+  if (file.start < file.end) return true;
+  if (file.physicalEnd) return false;
+  file.start = file.end = 0;
+  for (;;) {
+    ssize_t got = read(file.descriptor, file.buffer, file.readSize);
+    if (got > 0) {
+      file.end = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      file.physicalEnd = true;
+      return false;
+    }
+    // A signal (the break, a resize) only interrupts the wait; the read goes on.
+    if (errno == EINTR) continue;
+    RunTimeError(errno, file.name);
+  }
+}
+
+}  // namespace
+
+void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
+  file.descriptor = descriptor;
+  file.name = name;
+  file.start = file.end = 0;
+  file.physicalEnd = false;
+}
+
+bool OpenTextFile(TextFile& file, const Text& name) {
+  if (name.Empty()) {
+    AttachTextFile(file, STDIN_FILENO, name);
+    return true;
+  }
+  std::string path(name.View());
+  int descriptor = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  // A directory opens on Linux but holds no text: it counts as a file that
+  // cannot be opened, as it does everywhere else.
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return false;
+  }
+  AttachTextFile(file, descriptor, name);
+  return true;
+}
+
+bool AtTextEnd(TextFile& file) {
+  return !Fill(file) || file.buffer[file.start] == kEndOfFile;
+}
+
+Text ReadTextLine(TextFile& file) {
+  Text line;
+  while (!AtTextEnd(file)) {
+    // Take the run of ordinary bytes in the buffer at once.
+    const unsigned char* from = file.buffer + file.start;
+    std::size_t available = file.end - file.start;
+    std::size_t n = 0;
+    while (n < available && from[n] != kCarriageReturn && from[n] != kEndOfFile) ++n;
+    line.Append(std::string_view(reinterpret_cast<const char*>(from), n));
+    file.start += n;
+    if (file.start == file.end) continue;
+    if (from[n] == kEndOfFile) break;
+    ++file.start;  // the CR
+    if (Fill(file) && file.buffer[file.start] == kLineFeed) ++file.start;
+    break;
+  }
+  return line;
+}
+
+bool FileExists(const Text& name) {
+  if (name.Empty()) return true;
+  std::string path(name.View());
+  // O_NONBLOCK: the probe must never hang on a FIFO or a device.
+  int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  close(descriptor);
+  return true;
+}

@@ -1,0 +1,154 @@
+#include "common/text_file.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An in-memory file holding `bytes`, read back through the real reader.
+int MemoryFile(const std::string& bytes) {
+  int descriptor = memfd_create("source", MFD_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(descriptor, 0, SEEK_SET);
+  return descriptor;
+}
+
+// Every line the reader gives until AtTextEnd, and the descriptor's offset
+// afterwards (where reading stopped).
+std::vector<std::string> Lines(const std::string& bytes, std::size_t readSize) {
+  static TextFile file;
+  int descriptor = MemoryFile(bytes);
+  AttachTextFile(file, descriptor, Text("mem"));
+  file.readSize = readSize;
+  std::vector<std::string> lines;
+  while (!AtTextEnd(file)) lines.emplace_back(ReadTextLine(file).View());
+  // Past the end every read is an empty line, and the end stays.
+  EXPECT_TRUE(ReadTextLine(file).Empty());
+  EXPECT_TRUE(AtTextEnd(file));
+  close(descriptor);
+  return lines;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
+  const std::string longLine = std::string(255, 'a') + std::string(45, 'b');
+  struct Case {
+    std::string bytes;
+    Strings lines;
+  } cases[] = {
+      {"", {}},
+      {"\x1A" "A\r\n", {}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\x1A" "B", {"A"}},
+      {"A\r\r\n", {"A", ""}},
+      {"\nA\r\n", {"\nA"}},
+      {"A\rB\rC", {"A", "B", "C"}},
+      {"A\r\n\nB\r\n", {"A", "\nB"}},
+      {"A\nB\nC\n", {"A\nB\nC\n"}},
+      {"\r\n", {""}},
+      {std::string("\t \x00 \x1B[31m\r\n", 11), {std::string("\t \x00 \x1B[31m", 9)}},
+      {longLine + "\r\nnext\r\n", {std::string(255, 'a'), "next"}},
+      {longLine + "\x1A" "after", {std::string(255, 'a')}},
+      {longLine, {std::string(255, 'a')}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t readSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, TextFile::kBufferSize}) {
+      EXPECT_EQ(Lines(c.bytes, readSize), c.lines) << "bytes \"" << c.bytes << "\" read size "
+                                                   << readSize;
+    }
+  }
+}
+
+TEST(ReadTextLine, NeverConsumesTheEndOfFileByte) {
+  static TextFile file;
+  int descriptor = MemoryFile("A\x1A" "B");
+  AttachTextFile(file, descriptor, Text("mem"));
+  file.readSize = 1;
+  EXPECT_EQ(ReadTextLine(file).View(), "A");
+  EXPECT_TRUE(AtTextEnd(file));
+  EXPECT_TRUE(AtTextEnd(file));
+  EXPECT_EQ(file.buffer[file.start], 0x1A);
+  EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 2) << "nothing behind the 0x1A is read";
+  close(descriptor);
+}
+
+TEST(TextFileDeathTest, AReadFailureEndsTheRunWithItsErrorNumber) {
+  static TextFile file;
+  // A directory's descriptor opens but fails every read with EISDIR.
+  int descriptor = open("/", O_RDONLY | O_DIRECTORY);
+  AttachTextFile(file, descriptor, Text("/"));
+  EXPECT_EXIT(AtTextEnd(file), testing::ExitedWithCode(EISDIR), "");
+}
+
+class FileExistsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quill-exists-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    chmod(folder_.c_str(), 0777);
+  }
+  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+
+  std::string MakeFile(const char* leaf, mode_t mode) {
+    std::string path = folder_ + "/" + leaf;
+    int descriptor = open(path.c_str(), O_CREAT | O_WRONLY, mode);
+    close(descriptor);
+    chmod(path.c_str(), mode);
+    return path;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FileExistsTest, OnlyWhatOpensForReadingAndWritingExists) {
+  EXPECT_TRUE(FileExists(Text("")));
+  EXPECT_TRUE(FileExists(Text(MakeFile("rw", 0666))));
+  EXPECT_FALSE(FileExists(Text(folder_ + "/missing")));
+  EXPECT_FALSE(FileExists(Text(folder_)));
+}
+
+TEST_F(FileExistsTest, AReadOnlyFileCountsAsAbsent) {
+  const std::string readOnly = MakeFile("ro", 0444);
+  // Root may write anything, so the probe runs as an unprivileged user.
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(FileExists(Text(readOnly)) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ReadTextLine, ReadsSourcesPastFourGigabytes) {
+  // A sparse file: three GiB of NULs (one line, cut to 255), then two lines.
+  char path[] = "/tmp/quill-large-XXXXXX";
+  int descriptor = mkstemp(path);
+  ASSERT_GE(descriptor, 0);
+  unlink(path);
+  const off_t size = off_t{3} << 30;
+  const std::string tail = "\r\nEND\r\n";
+  ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), size), static_cast<ssize_t>(tail.size()));
+  static TextFile file;
+  AttachTextFile(file, descriptor, Text("large"));
+  EXPECT_EQ(ReadTextLine(file).View(), std::string(255, '\0'));
+  EXPECT_EQ(ReadTextLine(file).View(), "END");
+  EXPECT_TRUE(AtTextEnd(file));
+  close(descriptor);
+}

@@ -1,0 +1,26 @@
+#ifndef QUILLPOST_COMPOSER_BODY_LINES_H_
+#define QUILLPOST_COMPOSER_BODY_LINES_H_
+
+#include "common/text.h"
+#include "common/text_file.h"
+#include "config/settings.h"
+#include "runcontrol/output_set.h"
+
+/// Both forms of one framed body line.
+struct BodyLine {
+  Text PlainLine;
+  Text ColourLine;
+};
+
+/// Frames one source line: a blank, the bar, a blank, the text padded to 75
+/// and the bar. A longer text pushes the right bar out, and from 252
+/// characters on loses it. Only the two bars carry codes in the colour form, so
+/// a `Vertical` inside the text stays uncoded.
+BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style);
+
+/// Frames every line of `source` until its end, each written before the next
+/// is read.
+void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
+                    const FrameStyle& style);
+
+#endif  // QUILLPOST_COMPOSER_BODY_LINES_H_

@@ -1,0 +1,29 @@
+#ifndef QUILLPOST_COMPOSER_HEADER_BLOCK_H_
+#define QUILLPOST_COMPOSER_HEADER_BLOCK_H_
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+
+#include "common/text.h"
+#include "config/settings.h"
+#include "runcontrol/output_set.h"
+
+/// The decimal digits of `value` with zeros in front up to `width`; a longer
+/// number is kept whole.
+Text ZeroPad(std::uint16_t value, int width);
+
+/// MM-DD-YYYY of a broken-down local time.
+Text DateText(const std::tm& now);
+/// HH:MM:SS (24-hour clock) of a broken-down local time.
+Text TimeText(const std::tm& now);
+
+/// The top border, the date row with the board's name laid over it, and the
+/// separator, in what each sink receives.
+std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameStyle& style,
+                                          const Text& date, const Text& time);
+
+/// Reads the local date and time once and writes the three header lines.
+void WriteHeader(OutputSet& out, const Settings& settings, const FrameStyle& style);
+
+#endif  // QUILLPOST_COMPOSER_HEADER_BLOCK_H_

@@ -1,0 +1,119 @@
+#include "config/settings.h"
+
+#include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<Settings> Parse(const std::string& bytes) {
+  static TextFile file;
+  int descriptor = memfd_create("cfg", MFD_CLOEXEC);
+  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(descriptor, 0, SEEK_SET);
+  AttachTextFile(file, descriptor, Text("QUILL.CFG"));
+  std::optional<Settings> settings = ParseSettings(file);
+  close(descriptor);
+  return settings;
+}
+
+// The eleven lines of a good file, each ended by CR LF.
+std::string Config(const char* const (&lines)[11]) {
+  std::string bytes;
+  for (const char* line : lines) bytes += std::string(line) + "\r\n";
+  return bytes;
+}
+
+constexpr const char* kGood[11] = {"1",       "14",      "15",       "11",
+                                   ".ANS",    ".MON",    ".ASC",     "4",
+                                   " Board ", "A Sysop", "@PAUSE@"};
+
+}  // namespace
+
+TEST(ParseSettings, TakesTheElevenLinesAsTheyStand) {
+  std::optional<Settings> s = Parse(Config(kGood));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->BackgroundColour, 1);
+  EXPECT_EQ(s->FrameColour, 14);
+  EXPECT_EQ(s->TextColour, 15);
+  EXPECT_EQ(s->HighlightColour, 11);
+  EXPECT_EQ(s->ColourSuffix.View(), ".ANS");
+  EXPECT_EQ(s->MonoSuffix.View(), ".MON");
+  EXPECT_EQ(s->PlainSuffix.View(), ".ASC");
+  EXPECT_EQ(s->FrameStyleNumber, 4);
+  EXPECT_EQ(s->BoardName.View(), " Board ");
+  EXPECT_EQ(s->SysopName.View(), "A Sysop");
+  EXPECT_EQ(s->PauseLine.View(), "@PAUSE@");
+  EXPECT_EQ(RunFrameStyle(*s).Vertical, '\xBA');
+  EXPECT_EQ(RunFrameStyle(*s).Horizontal, '\xC4');
+}
+
+TEST(ParseSettings, TestsEachNumberWholeAgainstItsRange) {
+  struct Case {
+    int line;  // 0-based
+    const char* value;
+    bool accepted;
+  } cases[] = {
+      {0, "7", true},    {0, "8", false},   {0, "-1", false},  {0, "256", false},
+      {1, "15", true},   {1, "16", false},  {1, "$F", true},   {1, "$10", false},
+      {1, " 12", true},  {1, "12 ", false}, {1, "263", false}, {1, "-256", false},
+      {2, "0", true},    {2, "x", false},   {3, "15", true},   {3, "", false},
+      {7, "0", true},    {7, "4", true},    {7, "5", false},   {7, "-$FFFFFFFF", true},
+  };
+  for (const Case& c : cases) {
+    const char* lines[11];
+    std::copy(std::begin(kGood), std::end(kGood), lines);
+    lines[c.line] = c.value;
+    EXPECT_EQ(Parse(Config(lines)).has_value(), c.accepted)
+        << "line " << c.line + 1 << " \"" << c.value << '"';
+  }
+}
+
+TEST(ParseSettings, ShortLongAndOddFiles) {
+  // Eight lines are enough: the last three text settings stay empty.
+  std::optional<Settings> eight = Parse("0\r\n1\r\n2\r\n3\r\na\r\nb\r\nc\r\n2\r\n");
+  ASSERT_TRUE(eight);
+  EXPECT_TRUE(eight->BoardName.Empty() && eight->SysopName.Empty() && eight->PauseLine.Empty());
+  EXPECT_EQ(eight->FrameStyleNumber, 2);
+
+  // A missing numeric line reads as empty.
+  EXPECT_FALSE(Parse("0\r\n1\r\n2\r\n3\r\na\r\nb\r\nc\r\n"));
+  // LF-only line ends make one long first line.
+  EXPECT_FALSE(Parse("1\n14\n15\n11\n.ANS\n.MON\n.ASC\n1\nB\nS\nP\n"));
+
+  // Ctrl-Z at the start of line 10 ends the file there.
+  std::optional<Settings> stopped =
+      Parse("1\r\n2\r\n3\r\n4\r\n.A\r\n.M\r\n.P\r\n1\r\nBoard\r\n\x1AS\r\nP\r\n");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->BoardName.View(), "Board");
+  EXPECT_TRUE(stopped->SysopName.Empty() && stopped->PauseLine.Empty());
+
+  // A 300-character text line gives its first 255; the next line reads normally;
+  // lines after the eleventh are ignored.
+  std::string bytes = "1\r\n2\r\n3\r\n4\r\n.A\r\n.M\r\n.P\r\n1\r\n" + std::string(300, 'b') +
+                      "\r\nSysop\r\nPause\r\nextra\r\n9\r\n";
+  std::optional<Settings> longer = Parse(bytes);
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(longer->BoardName.View(), std::string(255, 'b'));
+  EXPECT_EQ(longer->SysopName.View(), "Sysop");
+  EXPECT_EQ(longer->PauseLine.View(), "Pause");
+}
+
+TEST(FrameStyles, HoldTheFourStylesInPieceOrder) {
+  const std::string expected[4] = {
+      "\xCD\xBA\xC9\xCB\xBB\xCC\xCE\xB9\xC8\xCA\xBC",
+      "\xC4\xB3\xDA\xC2\xBF\xC3\xC5\xB4\xC0\xC1\xD9",
+      "\xCD\xB3\xD5\xD1\xB8\xC6\xD8\xB5\xD4\xCF\xBE",
+      "\xC4\xBA\xD6\xD2\xB7\xC7\xD7\xB6\xD3\xD0\xBD",
+  };
+  for (int i = 0; i < 4; ++i) {
+    const FrameStyle& f = FrameStyles[i];
+    const char pieces[] = {f.Horizontal, f.Vertical, f.TopLeft,    f.TopTee,
+                           f.TopRight,   f.LeftTee,  f.Cross,      f.RightTee,
+                           f.BottomLeft, f.BottomTee, f.BottomRight};
+    EXPECT_EQ(std::string(pieces, 11), expected[i]) << "style " << i + 1;
+  }
+}

@@ -1,0 +1,220 @@
+#include "console/console.h"
+
+#include <string>
+
+#include "console/console_echo.h"
+#include "console/cp437.h"
+#include "console/keys.h"
+#include "console/terminal.h"
+
+namespace {
+
+// A terminal sends the bytes of one key together; an ESC that nothing follows
+// within this time is the Esc key itself.
+constexpr int kEscapeTimeoutMs = 30;
+constexpr int kLineLimit = 126;
+constexpr std::uint8_t kEnter = 0x0D;
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kDelete = 0x7F;
+constexpr int kBeepHertz = 1300;
+constexpr int kBeepMs = 200;
+
+Pen gCurrentAttribute = kDefaultPen;
+KeyDecoder gDecoder;
+std::string gKeys;  // decoded codes not yet taken by ReadKey
+
+void ReadTerminalBytes() {
+  std::uint8_t bytes[64];
+  const std::size_t count = TerminalRead(bytes, sizeof bytes);
+  for (std::size_t i = 0; i < count; ++i) DecodeKeyByte(gDecoder, bytes[i], gKeys);
+}
+
+// Decodes what the terminal has sent until a code is ready; waits for a first
+// byte only when `wait`, and for the rest of a begun sequence in any case.
+void FillKeys(bool wait) {
+  while (gKeys.empty()) {
+    if (KeySequencePending(gDecoder)) {
+      if (TerminalPoll(kEscapeTimeoutMs)) {
+        ReadTerminalBytes();
+      } else {
+        DecodeKeyTimeout(gDecoder, gKeys);
+      }
+    } else if (TerminalPoll(wait ? -1 : 0)) {
+      ReadTerminalBytes();
+    } else {
+      return;
+    }
+  }
+}
+
+void Show(const std::string& bytes) { TerminalWrite(bytes); }
+
+}  // namespace
+
+void StartConsole() {
+  OpenTerminal();
+  gDecoder.cp437 = LiveScreen().cp437;
+}
+
+void SetCurrentAttribute(Attribute attribute) { gCurrentAttribute = attribute; }
+
+void ClearScreen() {
+  ScreenState& screen = LiveScreen();
+  std::string out;
+  AppendSgr(out, screen, gCurrentAttribute);
+  out += "\x1b[2J";  // ED 2: every cell blank in the pen's background
+  AppendMove(out, screen, 1, 1);
+  Show(out);
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  std::string out;
+  AppendMove(out, LiveScreen(), column, row);
+  Show(out);
+}
+
+void ClearToLineEnd() {
+  std::string out;
+  AppendSgr(out, LiveScreen(), gCurrentAttribute);
+  out += "\x1b[K";  // EL 0: blanks from the cursor on; the cursor stays
+  Show(out);
+}
+
+void WriteText(std::string_view text) {
+  std::string out;
+  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
+  Show(out);
+}
+
+void WriteLine(std::string_view text) {
+  std::string out;
+  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
+  AppendScreenText(out, LiveScreen(), "\r\n", gCurrentAttribute);
+  Show(out);
+}
+
+Text ReadLine() {
+  Text line;
+  for (;;) {
+    const std::uint8_t code = ReadKey();
+    if (code == 0) {
+      ReadKey();  // the scan code of a key without a character
+      continue;
+    }
+    ScreenState& screen = LiveScreen();
+    std::string out;
+    if (code == kEnter) {
+      AppendScreenText(out, screen, "\r\n", gCurrentAttribute);
+      Show(out);
+      return line;
+    }
+    if (code == kBackspace || code == kDelete) {
+      if (line.Empty()) continue;
+      line.Truncate(line.Length() - 1);
+      AppendSgr(out, screen, gCurrentAttribute);
+      if (screen.column > 1) {
+        out += "\b \b";  // BS, a blank over the character, BS again
+        --screen.column;
+      } else {
+        // The character wrapped to column 80 of the row above.
+        const int row = screen.row - 1;
+        AppendMove(out, screen, kScreenColumns, row);
+        out += ' ';
+        AppendMove(out, screen, kScreenColumns, row);
+      }
+      Show(out);
+      continue;
+    }
+    if (code < 0x20 || line.Length() >= kLineLimit) continue;
+    const char c = static_cast<char>(code);
+    line.Append(c);
+    AppendScreenText(out, screen, std::string_view(&c, 1), gCurrentAttribute);
+    Show(out);
+  }
+}
+
+bool KeyWaiting() {
+  // A break typed meanwhile counts at once, so that a caller polling for a
+  // key is not stuck with it.
+  ActOnBreak();
+  FillKeys(false);
+  return !gKeys.empty();
+}
+
+std::uint8_t ReadKey() {
+  ActOnBreak();
+  FillKeys(true);
+  const auto code = static_cast<std::uint8_t>(gKeys.front());
+  gKeys.erase(0, 1);
+  return code;
+}
+
+std::uint8_t UpperCase(std::uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+}
+
+void Pause(int milliseconds) { TerminalSleep(milliseconds); }
+
+// A terminal has no tone that lasts until it is stopped: the bell sounds for
+// the length of a beep, and StopTone has nothing left to end.
+void StartTone(int hertz) { TerminalTone(hertz, kBeepMs); }
+
+void StopTone() {}
+
+void SetCursorShape(int start, int end) {
+  if ((start & 0x20) != 0) {
+    TerminalCursor(false, false);
+    return;
+  }
+  // Scan lines 6-7 of a cell of 8 are the PC's underline; a shape of half
+  // the cell or more is shown as a block.
+  const bool block = end < start || end - start + 1 >= 4;
+  TerminalCursor(true, block);
+}
+
+void ShowScreenImage(const std::uint8_t* image) {
+  ScreenState& screen = LiveScreen();
+  const int column = screen.column;
+  const int row = screen.row;
+  std::string out;
+  out.reserve(kScreenImageSize * 3);
+  for (int r = 1; r <= kScreenRows; ++r) {
+    // Each row starts with its own CUP: after column 80 the terminal may be
+    // wider, or hold its cursor at the margin.
+    AppendMove(out, screen, 1, r);
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const std::uint8_t* cell = image + ((r - 1) * kScreenColumns + c) * 2;
+      AppendSgr(out, screen, cell[1]);
+      AppendGlyph(out, cell[0], screen.cp437);
+    }
+  }
+  AppendMove(out, screen, column, row);
+  Show(out);
+}
+
+void Beep() {
+  StartTone(kBeepHertz);
+  Pause(kBeepMs);
+  StopTone();
+}
+
+void CentreAt(int row, const Text& text) {
+  const int column = 40 - text.Length() / 2;
+  MoveCursor(1, row);
+  ClearToLineEnd();
+  MoveCursor(column, row);
+  WriteText(text);
+}
+
+void SetCursor(bool on) {
+  if (on) {
+    SetCursorShape(6, 7);
+  } else {
+    SetCursorShape(0x20, 0);
+  }
+}
+
+void FlushKeys() {
+  while (KeyWaiting()) ReadKey();
+}

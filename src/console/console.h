@@ -1,0 +1,74 @@
+#ifndef QUILLPOST_CONSOLE_CONSOLE_H_
+#define QUILLPOST_CONSOLE_CONSOLE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/text.h"
+
+// The operator's 80 x 25 text screen, keyboard and speaker, on the controlling
+// terminal. Columns run 1..80 and rows 1..25 from the top left.
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr std::size_t kScreenImageSize = kScreenColumns * kScreenRows * 2;
+
+/// Opens the controlling terminal, checks that it holds 80 x 25, puts it in raw
+/// mode and arranges that every way out of the process restores it. Ends the
+/// process with a message on standard error when there is no usable terminal.
+void StartConsole();
+
+/// The attribute of every later write and clear. Until the first call it is
+/// the terminal's own default colours.
+void SetCurrentAttribute(Attribute attribute);
+
+/// Every cell a blank in the current attribute; the cursor to column 1, row 1.
+void ClearScreen();
+/// A position outside 1..80, 1..25 is ignored.
+void MoveCursor(int column, int row);
+/// Blanks from the cursor to column 80; the cursor stays.
+void ClearToLineEnd();
+/// The characters appear from the cursor on, wrapping after column 80 and
+/// scrolling past row 25.
+void WriteText(std::string_view text);
+inline void WriteText(const Text& text) { WriteText(text.View()); }
+/// WriteText, then the cursor to column 1 of the next row.
+void WriteLine(std::string_view text);
+inline void WriteLine(const Text& text) { WriteLine(text.View()); }
+/// A typed line, echoed at the cursor: at most 126 characters, Backspace
+/// edits, Enter ends it and moves to column 1 of the next row.
+Text ReadLine();
+
+/// True while a keystroke waits; consumes nothing.
+bool KeyWaiting();
+/// Waits for the next keystroke. A key without a character code arrives as two
+/// codes: 0, then its PC scan code.
+std::uint8_t ReadKey();
+std::uint8_t UpperCase(std::uint8_t code);
+
+void Pause(int milliseconds);
+void StartTone(int hertz);
+void StopTone();
+/// Bit 5 (0x20) of `start` hides the cursor.
+void SetCursorShape(int start, int end);
+/// Makes 4000 bytes (character, attribute, row by row) the whole screen in one
+/// write; the cursor and the current attribute stay as they were.
+void ShowScreenImage(const std::uint8_t* image);
+
+void Beep();
+/// Clears `row` and writes `text` starting at column 40 - (length div 2),
+/// column 1 when that is below 1.
+void CentreAt(int row, const Text& text);
+void SetCursor(bool on);
+/// Discards every keystroke that is waiting, both codes of a two-code key.
+void FlushKeys();
+
+// The "con" device: the colour bulletin echoed to the screen as a PC console
+// with an ANSI driver would show it.
+
+void OpenConsoleEcho();
+/// Renders one line and its line end on the screen, in one write.
+void WriteConsoleEcho(std::string_view line);
+void CloseConsoleEcho();
+
+#endif  // QUILLPOST_CONSOLE_CONSOLE_H_

@@ -1,0 +1,385 @@
+#include "console/console_echo.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+#define ESC "\x1b"
+#define CSI "\x1b["
+#define ST "\x1b\\"
+
+// A screen whose pen is already light grey on black, as the echo's own
+// rendition starts, so that plain text renders as itself.
+ScreenState GreyScreen(int column = 1, int row = 1) {
+  ScreenState screen;
+  screen.column = column;
+  screen.row = row;
+  screen.pen = 0x07;
+  return screen;
+}
+
+std::string Render(std::string_view bytes, ScreenState& screen, EchoState& echo) {
+  std::string out;
+  RenderEcho(echo, screen, bytes, out);
+  return out;
+}
+
+std::string Render(std::string_view bytes) {
+  ScreenState screen = GreyScreen();
+  EchoState echo;
+  return Render(bytes, screen, echo);
+}
+
+struct Case {
+  std::string_view in;
+  std::string_view out;
+};
+
+void ExpectRenders(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Render(c.in), c.out) << testing::PrintToString(std::string(c.in));
+  }
+}
+
+TEST(AppendSgr, PcAttributesAsFullSequences) {
+  struct SgrCase {
+    Pen pen;
+    std::string_view sgr;
+  };
+  const SgrCase cases[] = {
+      {0x07, CSI "0;37;40m"},   {0x0F, CSI "0;97;40m"},  {0x1F, CSI "0;97;44m"},
+      {0x04, CSI "0;31;40m"},   {0x03, CSI "0;36;40m"},  {0x06, CSI "0;33;40m"},
+      {0x08, CSI "0;90;40m"},   {0x60, CSI "0;30;43m"},  {0x8E, CSI "0;93;40;5m"},
+      {0xFF, CSI "0;97;47;5m"}, {kDefaultPen, CSI "0m"},
+  };
+  for (const SgrCase& c : cases) {
+    ScreenState screen;
+    screen.pen = c.pen == kDefaultPen ? 0x07 : kDefaultPen;
+    std::string out;
+    AppendSgr(out, screen, c.pen);
+    EXPECT_EQ(out, c.sgr) << "pen " << c.pen;
+    EXPECT_EQ(screen.pen, c.pen);
+    out.clear();
+    AppendSgr(out, screen, c.pen);
+    EXPECT_EQ(out, "") << "an unchanged pen is not sent again";
+  }
+}
+
+TEST(AppendScreenText, ControlsWrapAndScroll) {
+  struct TextCase {
+    int column, row;
+    std::string_view text;
+    std::string_view out;
+    int endColumn, endRow;
+  };
+  const std::string eighty(80, 'A');
+  const std::string eightyWrapped = eighty + "\r\n";
+  const TextCase cases[] = {
+      {1, 1, "Hi", "Hi", 3, 1},
+      {5, 3, "\a", "\a", 5, 3},
+      {5, 3, "\b\b", "\b\b", 3, 3},
+      {1, 3, "\b", "", 1, 3},  // BS stops at column 1
+      {1, 1, "\t", CSI "1;9H", 9, 1},
+      {9, 1, "\t", CSI "1;17H", 17, 1},
+      {75, 4, "\t", "\r\n", 1, 5},  // no stop left on the row
+      {7, 4, "\n", "\n", 7, 5},     // LF keeps the column
+      {7, 25, "\n", "\n", 7, 25},   // and scrolls at the bottom
+      {7, 4, "\r", "\r", 1, 4},
+      {1, 1, "\x1b[2J", "\xE2\x86\x90[2J", 5, 1},  // ESC is only a glyph here
+      {1, 1, "\x01\x0c", "\xE2\x98\xBA\xE2\x99\x80", 3, 1},
+      {1, 1, "\x00"sv, " ", 2, 1},
+      {1, 1, "\xFF\x9B", "\xC2\xA0\xC2\xA2", 3, 1},
+      {80, 2, "X", "X\r\n", 1, 3},  // the wrap comes right after column 80
+      {80, 25, "XY", "X\r\nY", 2, 25},
+      {1, 1, eighty, eightyWrapped, 1, 2},
+  };
+  for (const TextCase& c : cases) {
+    ScreenState screen = GreyScreen(c.column, c.row);
+    std::string out;
+    AppendScreenText(out, screen, c.text, 0x07);
+    EXPECT_EQ(out, c.out) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.column, c.endColumn) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.row, c.endRow) << testing::PrintToString(std::string(c.text));
+  }
+
+  // The pen goes out once, before the first cell it colours.
+  ScreenState screen = GreyScreen();
+  std::string out;
+  AppendScreenText(out, screen, "\rA\nB", 0x1F);
+  EXPECT_EQ(out, "\r" CSI "0;97;44mA\nB");
+}
+
+TEST(RenderEcho, GraphicRenditionWithPcMeaning) {
+  ExpectRenders({
+      {"Hi", "Hi"},
+      {CSI "1;31mX", CSI "0;91;40mX"},
+      {CSI "0;40;1;37mX", CSI "0;97;40mX"},
+      {CSI "5;44;1;37mX", CSI "0;97;44;5mX"},
+      // The blink lead-in carries no 0, so an earlier bold stays.
+      {CSI "1m" CSI "5;40;33mX", CSI "0;93;40;5mX"},
+      {CSI "1m" CSI "0;44;33mX", CSI "0;33;44mX"},
+      {CSI "7mX", CSI "0;30;47mX"},
+      {CSI "1;7mX", CSI "0;90;47mX"},  // the brightness stays with the foreground
+      {CSI "8;44mX", CSI "0;34;44mX"},
+      {CSI "31m" CSI "mX", "X"},                 // no parameter is 0
+      {CSI "31;38;5;196mX", CSI "0;31;40;5mX"},  // unknown ones are skipped, as a PC driver does
+      {CSI "92mX", CSI "0;92;40mX"},
+      {CSI "32;1;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;34mX", CSI "0;97;40mX"},  // beyond 16 ignored
+      {CSI "31m", ""},  // nothing drawn, nothing sent
+  });
+}
+
+TEST(RenderEcho, MovementAndErasingStayInTheScreen) {
+  ExpectRenders({
+      {CSI "5;10HX", CSI "5;10HX"},
+      {CSI "3fX", CSI "3;1HX"},
+      {CSI ";5H", CSI "1;5H"},
+      {CSI "99;999H", CSI "25;80H"},
+      {CSI "0;0H", ""},  // already there
+      {"AB" CSI "H", "AB" CSI "1;1H"},
+      {CSI "10;10H" CSI "3A", CSI "10;10H" CSI "7;10H"},
+      {CSI "10;10H" CSI "B", CSI "10;10H" CSI "11;10H"},
+      {CSI "10;10H" CSI "5C", CSI "10;10H" CSI "10;15H"},
+      {CSI "10;10H" CSI "0D", CSI "10;10H" CSI "10;9H"},
+      {CSI "10;10H" CSI "99999999999999999999D", CSI "10;10H" CSI "10;1H"},
+      {CSI "99999999999999999999B", CSI "25;1H"},
+      {CSI "A", ""},
+      {CSI "5;5H" CSI "s" CSI "9;9H" CSI "uX", CSI "5;5H" CSI "9;9H" CSI "5;5HX"},
+      {"AB" CSI "2JX", "AB" CSI "2J" CSI "1;1HX"},    // a PC driver homes the cursor
+      {CSI "44m" CSI "2J", CSI "0;37;44m" CSI "2J"},  // erased in the current colours
+      {CSI "K", CSI "K"},
+      {CSI "0K", CSI "K"},
+      {CSI "1K", CSI "1K"},
+      {CSI "2K", CSI "2K"},
+      {CSI "J", CSI "J"},
+      {CSI "1J", CSI "1J"},
+      {CSI "3J", ""},  // the scrollback is not the screen's
+      {CSI "5K", ""},
+  });
+
+  ScreenState screen = GreyScreen();
+  EchoState echo;
+  Render(CSI "3;4H" CSI "s" CSI "25;80H" CSI "2A", screen, echo);
+  EXPECT_EQ(screen.column, 80);
+  EXPECT_EQ(screen.row, 23);
+}
+
+TEST(RenderEcho, ControlsAndEightBitBytes) {
+  ExpectRenders({
+      {"\a", "\a"},
+      {"A\b", "A\b"},
+      {"\tX", CSI "1;9HX"},
+      {"\x01", "\xE2\x98\xBA"},
+      {"\x9B"
+       "6n",
+       "\xC2\xA2"
+       "6n"},  // an 8-bit CSI is the cent sign
+      {"\x9D\x90", "\xC2\xA5\xC3\x89"},
+      {CSI "1\nX", "\nX"},  // a control ends a sequence and counts itself
+      {CSI "31\x7fX", "\xE2\x8C\x82X"},
+  });
+}
+
+// Everything that could make the terminal answer, change its modes, run a
+// command, or write into a title or clipboard is dropped whole, and the text
+// behind it draws normally.
+TEST(RenderEcho, HostileSequencesAreDroppedWhole) {
+  const std::string_view hostile[] = {
+      ESC "]0;title\a",
+      ESC "]0;title" ST,
+      ESC "]52;c;aGVsbG8=\a",
+      ESC "]8;;http://x/\a",
+      ESC
+      "]0;\x9C"
+      "still\a",
+      ESC "P$q m" ST,
+      ESC "P+q544e" ST,
+      ESC "P\a still" ST,
+      ESC "_apc" ST,
+      ESC "^pm" ST,
+      ESC "Xsos" ST,
+      CSI "6n",
+      CSI "?6n",
+      CSI "5n",
+      CSI "c",
+      CSI "0c",
+      CSI ">c",
+      CSI "=c",
+      CSI "21t",
+      CSI "14t",
+      CSI "8;100;100t",
+      CSI "?1049h",
+      CSI "?25l",
+      CSI "4h",
+      CSI "20h",
+      CSI "?1000h",
+      CSI "2l",
+      CSI "1;10r",
+      CSI "2 q",
+      CSI "5i",
+      CSI "!p",
+      CSI "38:5:1m",
+      CSI "?5W",
+      CSI "1@",
+      CSI "2P",
+      CSI "L",
+      CSI "M",
+      CSI "X",
+      CSI "3g",
+      CSI ">0;1m",
+      ESC "c",
+      ESC "7",
+      ESC "8",
+      ESC "(0",
+      ESC "#8",
+      ESC "Z",
+      ESC "=",
+      ESC "D",
+      ESC "M",
+      ESC "H",
+      ESC ESC "]0;t\a",
+  };
+  for (std::string_view sequence : hostile) {
+    EXPECT_EQ(Render(std::string(sequence) + "X"), "X")
+        << testing::PrintToString(std::string(sequence));
+  }
+}
+
+TEST(EndEchoLine, UnfinishedSequencesEndWithTheLine) {
+  struct LineCase {
+    std::string_view first, second;
+    std::string_view out;
+  };
+  const LineCase cases[] = {
+      {ESC "]0;evil", "X", "\r\nX"},
+      {ESC "P", "\\X", "\r\n\\X"},  // ST split over two lines ends nothing
+      {CSI "12", "3mX", "\r\n3mX"},
+      {ESC, "[31mX", "\r\n[31mX"},
+      {CSI "?", "25lX", "\r\n25lX"},
+      // The rendition carries on: the frame colour of one line is the next one's.
+      {CSI "1;33m", "A", "\r" CSI "0;93;40m\nA"},
+  };
+  for (const LineCase& c : cases) {
+    ScreenState screen = GreyScreen();
+    EchoState echo;
+    std::string out;
+    RenderEcho(echo, screen, c.first, out);
+    EndEchoLine(echo, screen, out);
+    RenderEcho(echo, screen, c.second, out);
+    EXPECT_EQ(out, c.out) << testing::PrintToString(std::string(c.first));
+  }
+}
+
+// The echo's own output, fed back, renders to itself.
+TEST(RenderEcho, OwnOutputRendersToItself) {
+  std::mt19937 random(437);
+  const std::string_view tokens[] = {
+      CSI "0;40;1;37m", CSI "5;44;33m", CSI "1m", CSI "7m", CSI "0m", CSI "31;46m", CSI "2J",
+      CSI "K",          CSI "1K",       CSI "2K", CSI "J",  CSI "1J", CSI "s",      CSI "u",
+      CSI "3A",         CSI "2B",       CSI "7C", CSI "D",  "\a",     "\r\n",
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string in;
+    for (int i = 0; i < 12; ++i) {
+      in += tokens[random() % std::size(tokens)];
+      // Text only right behind a position that leaves room for it, so that
+      // no wrap adds a line end of the echo's own.
+      in += CSI + std::to_string(random() % 25 + 1) + ";" + std::to_string(random() % 70 + 1) + "H";
+      in += std::string(random() % 4, static_cast<char>('a' + random() % 26));
+    }
+    const std::string once = Render(in);
+    EXPECT_EQ(Render(once), once) << testing::PrintToString(in);
+  }
+}
+
+// Checks what any input may produce: well-formed UTF-8 without C1 code
+// points, no control but BEL, BS, LF, CR and ESC, and every ESC the start of
+// one of the echo's own sequences. Returns the position of the first fault.
+std::size_t FirstFault(const std::string& out) {
+  std::size_t i = 0;
+  while (i < out.size()) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == 0x1B) {
+      std::size_t j = i + 1;
+      if (j >= out.size() || out[j] != '[') return i;
+      ++j;
+      while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+      if (j >= out.size() || std::string_view("mHJK").find(out[j]) == std::string_view::npos) {
+        return i;
+      }
+      i = j + 1;
+    } else if (byte < 0x20) {
+      if (byte != '\a' && byte != '\b' && byte != '\n' && byte != '\r') return i;
+      ++i;
+    } else if (byte < 0x80) {
+      if (byte == 0x7F) return i;
+      ++i;
+    } else {
+      const int length = byte >= 0xE0 ? 3 : (byte >= 0xC2 ? 2 : 0);
+      if (length == 0 || byte >= 0xF0 || i + length > out.size()) return i;
+      char32_t codePoint = byte & (length == 2 ? 0x1F : 0x0F);
+      for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(out[i + k]);
+        if ((next & 0xC0) != 0x80) return i;
+        codePoint = codePoint << 6 | (next & 0x3F);
+      }
+      if (codePoint < 0xA0 || (length == 3 && codePoint < 0x800)) return i;
+      i += length;
+    }
+  }
+  return std::string::npos;
+}
+
+TEST(RenderEcho, AnyInputGivesSafeBoundedOutput) {
+  std::mt19937 random(1989);
+  // Weighted towards the bytes that build sequences.
+  const std::string alphabet = std::string("\x1b\x1b\x1b[[[]]P_^X\\;;;0123456789?>!: \a\b\t\n\r") +
+                               "mHfABCDsuJKnchltq~" + "\x07\x9b\x9c\x90\x80\xff" + '\0';
+  for (int trial = 0; trial < 2000; ++trial) {
+    ScreenState screen =
+        GreyScreen(static_cast<int>(random() % 80 + 1), static_cast<int>(random() % 25 + 1));
+    EchoState echo;
+    std::string out;
+    std::string all;
+    for (int line = 0; line < 3; ++line) {
+      std::string in;
+      const int length = static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i) in += alphabet[random() % alphabet.size()];
+      all += in + "|";
+      out.clear();
+      RenderEcho(echo, screen, in, out);
+      EndEchoLine(echo, screen, out);
+      ASSERT_EQ(FirstFault(out), std::string::npos) << testing::PrintToString(all);
+      ASSERT_LE(out.size(), 8 * in.size() + 32) << testing::PrintToString(all);
+      ASSERT_TRUE(screen.column >= 1 && screen.column <= 80 && screen.row >= 1 && screen.row <= 25)
+          << testing::PrintToString(all);
+    }
+  }
+}
+
+TEST(EchoAttribute, ReverseConcealAndBlink) {
+  struct AttributeCase {
+    std::string_view sgr;
+    Attribute attribute;
+  };
+  const AttributeCase cases[] = {
+      {CSI "0m", 0x07},       {CSI "1;34;43m", 0x69}, {CSI "7;1;34;43m", 0x1E},
+      {CSI "8;32;41m", 0x44}, {CSI "5m", 0x87},       {CSI "0;5;1;7m", 0xF8},
+  };
+  for (const AttributeCase& c : cases) {
+    ScreenState screen = GreyScreen();
+    EchoState echo;
+    Render(c.sgr, screen, echo);
+    EXPECT_EQ(EchoAttribute(echo), c.attribute) << testing::PrintToString(std::string(c.sgr));
+  }
+}
+
+}  // namespace

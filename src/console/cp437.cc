@@ -1,0 +1,25 @@
+#include "console/cp437.h"
+
+std::string_view Cp437Utf8(std::uint8_t byte) {
+  const Utf8Glyph& glyph = kCp437Utf8[byte];
+  return {glyph.bytes, glyph.length};
+}
+
+void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal) {
+  if (!cp437Terminal) {
+    out += Cp437Utf8(byte);
+  } else if (byte == 0x00) {
+    out += ' ';
+  } else if (byte < 0x20 || byte == 0x7F) {
+    out += '?';
+  } else {
+    out += static_cast<char>(byte);
+  }
+}
+
+std::optional<std::uint8_t> Cp437HighByte(char32_t codePoint) {
+  for (std::size_t i = 0x80; i < kCp437CodePoints.size(); ++i) {
+    if (kCp437CodePoints[i] == codePoint) return static_cast<std::uint8_t>(i);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,413 @@
+#include "console/terminal.h"
+
+// Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["):
+//
+//   CSI 0 m                 SGR reset: the terminal's own default colours (the
+//                           start-up pen, and the restore).
+//   CSI 0 ; fg ; bg m       SGR for a PC attribute: fg 30-37, or 90-97 for the
+//   CSI 0 ; fg ; bg ; 5 m   bright colours 8-15 (bold alone does not brighten
+//                           on many terminals), bg 40-47, 5 for blink. The
+//                           leading 0 clears whatever else the pen carried.
+//   CSI row ; column H      CUP: cursor to a position of the 80 x 25 screen.
+//   CSI 2 J                 ED: erase the display (ClearScreen, echo "ESC[2J").
+//   CSI J, CSI 1 J          ED: erase below / above the cursor (echo only).
+//   CSI K, CSI 1 K, CSI 2 K EL: erase to the line end / from its start / all.
+//   CSI 1 ; 25 r            DECSTBM: scroll region rows 1..25, set at start
+//                           when the terminal is taller, so that scrolling
+//                           stays inside the 80 x 25 screen.
+//   CSI r                   DECSTBM reset to the whole terminal, at restore;
+//                           it homes the cursor, so a CUP follows it.
+//   CSI ? 25 l, CSI ? 25 h  DECTCEM: hide / show the cursor.
+//   CSI 3 SP q              DECSCUSR blinking underline: the PC's visible
+//                           cursor (scan lines 6-7), which blinks on a PC too.
+//   CSI 1 SP q              DECSCUSR blinking block, for the tall PC shapes.
+//   CSI 0 SP q              DECSCUSR the terminal's default shape, at restore.
+//   CSI ? 2 c, CSI ? 6 c    Linux console cursor: underline / block; it has
+//   CSI ? 0 c               no DECSCUSR. CSI ? 0 c is its default, at restore.
+//   CSI 10 ; hz ]           Linux console: bell pitch in hertz,
+//   CSI 11 ; ms ]           and bell duration in milliseconds;
+//   CSI 10 ], CSI 11 ]      their defaults again, at restore after a tone.
+//   BEL (0x07)              the bell (Beep, and BEL in written text).
+//   BS, CR, LF              cursor left, to column 1, down (output processing
+//                           is off, so LF never adds a CR by itself).
+//
+// Text goes out as UTF-8, or as CP437 bytes when the locale's character set
+// is CP437 itself. No alternate screen is used: what is on the screen at exit
+// stays there.
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "common/run_time_error.h"
+#include "console/console.h"
+#include "console/console_echo.h"
+
+namespace {
+
+constexpr const char* kTerminalPath = "/dev/tty";
+
+int gTerminal = -1;
+termios gSavedModes;
+ScreenState gScreen;
+bool gDead = false;  // a write failed; nothing more is sent
+
+// Read by the signal handlers, so each is a sig_atomic_t set before any
+// handler can need it.
+volatile std::sig_atomic_t gActive = 0;  // the modes are saved and may be restored
+volatile std::sig_atomic_t gRestored = 0;
+volatile std::sig_atomic_t gBreak = 0;
+volatile std::sig_atomic_t gScrollRegion = 0;
+volatile std::sig_atomic_t gLinuxConsole = 0;
+volatile std::sig_atomic_t gBellChanged = 0;
+// Where the terminal's cursor is after the last complete write: the model in
+// gScreen may already be ahead of it while a write is being prepared.
+volatile std::sig_atomic_t gTerminalColumn = 1;
+volatile std::sig_atomic_t gTerminalRow = 1;
+
+// Room for a signal handler on a stack of its own, so that the restore runs
+// even after a stack overflow.
+alignas(16) char gSignalStack[64 * 1024];
+
+// Appends to a fixed buffer without the library, so that the restore can run
+// inside a signal handler.
+struct RawBuffer {
+  char bytes[128];
+  std::size_t length = 0;
+
+  void Put(const char* s) {
+    while (*s != '\0' && length < sizeof bytes) bytes[length++] = *s++;
+  }
+  void PutNumber(int value) {
+    char digits[12];
+    int count = 0;
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+      digits[count++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (count > 0 && length < sizeof bytes) bytes[length++] = digits[--count];
+  }
+};
+
+// Writes everything, continuing short writes; false with errno set on failure.
+bool WriteAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = write(gTerminal, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void SetModes(const termios& modes) {
+  while (tcsetattr(gTerminal, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// Async-signal-safe and idempotent: the pen back to the terminal's default,
+// the scroll region reset, the cursor visible in its normal shape, a fresh
+// line for the shell's prompt, the saved modes. The cells stay as they are.
+void RestoreTerminal() {
+  if (gActive == 0 || gRestored != 0) return;
+  gRestored = 1;
+  const int savedErrno = errno;
+  RawBuffer out;
+  out.Put("\x1b[0m");  // SGR reset
+  if (gScrollRegion != 0) {
+    out.Put("\x1b[r");  // DECSTBM reset; it homes the cursor, so CUP back
+    out.Put("\x1b[");
+    out.PutNumber(gTerminalRow);
+    out.Put(";");
+    out.PutNumber(gTerminalColumn);
+    out.Put("H");
+  }
+  out.Put("\x1b[?25h");  // DECTCEM: cursor visible
+  // The normal cursor shape: the Linux console's default, or DECSCUSR 0.
+  out.Put(gLinuxConsole != 0 ? "\x1b[?0c" : "\x1b[0 q");
+  if (gBellChanged != 0) out.Put("\x1b[10]\x1b[11]");  // default bell pitch and duration
+  if (gTerminalColumn != 1) out.Put("\r\n");
+  if (!gDead) WriteAll(out.bytes, out.length);
+  SetModes(gSavedModes);
+  errno = savedErrno;
+}
+
+void RestoreAtExit() {
+  // A signal arriving meanwhile would find the restore half done and skip it.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  RestoreTerminal();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+extern "C" void OnBreakSignal(int) { gBreak = 1; }
+
+// Restores the terminal, then lets the signal end the process as it would
+// have without the program's handler.
+extern "C" void OnFatalSignal(int signalNumber) {
+  RestoreTerminal();
+  struct sigaction defaultAction;
+  std::memset(&defaultAction, 0, sizeof defaultAction);
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signalNumber, &defaultAction, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+// Installs `handler` unless the signal was ignored when the program started
+// (nohup, a background job without job control): that choice is the caller's.
+void Catch(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN &&
+      (signalNumber == SIGINT || signalNumber == SIGHUP || signalNumber == SIGTERM ||
+       signalNumber == SIGQUIT)) {
+    return;
+  }
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void Ignore(int signalNumber) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void InstallSignalHandlers() {
+  stack_t stack;
+  std::memset(&stack, 0, sizeof stack);
+  stack.ss_sp = gSignalStack;
+  stack.ss_size = sizeof gSignalStack;
+  sigaltstack(&stack, nullptr);
+
+  // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
+  // on standard output) with EINTR; poll and nanosleep still return EINTR,
+  // which is how a blocked ReadKey notices the break.
+  Catch(SIGINT, OnBreakSignal, SA_RESTART);
+  for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                           SIGTRAP, SIGSYS, SIGXCPU}) {
+    Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
+  }
+  // A closed pipe or a file-size limit then fails its write, which is
+  // reported as an I/O error like any other.
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+}
+
+bool IsCp437CharacterSet(const char* name) {
+  for (const char* cp437 : {"CP437", "IBM437", "IBM-437", "437"}) {
+    if (strcasecmp(name, cp437) == 0) return true;
+  }
+  return false;
+}
+
+// Reads the character set the user's locale names, leaving the program's
+// own locale as it was so that nothing else changes its behaviour.
+bool LocaleIsCp437() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  bool cp437 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) cp437 = IsCp437CharacterSet(nl_langinfo(CODESET));
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return cp437;
+}
+
+[[noreturn]] void NoTerminal(int error) {
+  std::fprintf(stderr,
+               "quillpost: cannot open the terminal %s: %s (Quillpost is an interactive "
+               "program; run it in a terminal)\n",
+               kTerminalPath, std::strerror(error));
+  std::exit(error != 0 ? error : EIO);
+}
+
+// Raw input with the break kept: no echo, no line editing, bytes as typed,
+// Ctrl-C still raising SIGINT, while Ctrl-\ and Ctrl-Z are ordinary keys.
+// Output processing is off, so every CR LF is the program's own.
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+[[noreturn]] void TerminalFailed(int error, const char* device) {
+  gDead = true;
+  RunTimeError(error != 0 ? error : EIO, Text(device));
+}
+
+}  // namespace
+
+void OpenTerminal() {
+  if (gTerminal >= 0) return;
+  gScreen.cp437 = LocaleIsCp437();
+
+  int terminal;
+  do {
+    terminal = open(kTerminalPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  } while (terminal < 0 && errno == EINTR);
+  if (terminal < 0) NoTerminal(errno);
+
+  winsize size;
+  std::memset(&size, 0, sizeof size);
+  // A terminal that cannot tell its size (0 x 0, as some serial lines report)
+  // is taken as big enough.
+  const bool sizeKnown =
+      ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0;
+  if (sizeKnown && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
+    std::fprintf(stderr,
+                 "quillpost: the terminal is %d x %d; Quillpost needs at least %d columns and %d "
+                 "rows (resize the window and start again)\n",
+                 size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
+    std::exit(kTerminalTooSmall);
+  }
+  if (tcgetattr(terminal, &gSavedModes) != 0) NoTerminal(errno);
+  gTerminal = terminal;
+
+  const char* term = std::getenv("TERM");
+  gLinuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
+  gScrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
+
+  InstallSignalHandlers();
+  std::atexit(RestoreAtExit);
+  gActive = 1;
+  const termios raw = RawModes(gSavedModes);
+  if (tcsetattr(terminal, TCSANOW, &raw) != 0) TerminalFailed(errno, kTerminalPath);
+
+  // The pen and cursor start at known values: SGR reset, the scroll region
+  // 1..25 when the terminal is taller, and CUP home.
+  std::string start = "\x1b[0m";
+  if (gScrollRegion != 0) start += "\x1b[1;25r";
+  start += "\x1b[H";
+  gScreen.column = 1;
+  gScreen.row = 1;
+  gScreen.pen = kDefaultPen;
+  TerminalWrite(start);
+}
+
+ScreenState& LiveScreen() { return gScreen; }
+
+void TerminalWrite(std::string_view bytes, const char* device) {
+  if (gTerminal < 0 || gRestored != 0 || gDead) return;
+  ActOnBreak();
+  if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
+  gTerminalColumn = gScreen.column;
+  gTerminalRow = gScreen.row;
+}
+
+void ActOnBreak() {
+  if (gBreak == 0 || gTerminal < 0 || gRestored != 0) return;
+  gBreak = 0;
+  // Drawn where the terminal's cursor really is, which a half-prepared
+  // operation may already have moved on in the model.
+  gScreen.column = gTerminalColumn;
+  gScreen.row = gTerminalRow;
+  std::string out;
+  AppendScreenText(out, gScreen, "^C\r\n", gScreen.pen);
+  // The break ends the run whether or not the terminal still takes the words.
+  if (!gDead) WriteAll(out.data(), out.size());
+  gTerminalColumn = gScreen.column;
+  gTerminalRow = gScreen.row;
+  std::exit(255);
+}
+
+bool TerminalPoll(int timeoutMilliseconds) {
+  // poll would skip a closed descriptor and wait for ever.
+  if (gTerminal < 0) TerminalFailed(EBADF, kTerminalPath);
+  pollfd request;
+  request.fd = gTerminal;
+  request.events = POLLIN;
+  request.revents = 0;
+  for (;;) {
+    int ready = poll(&request, 1, timeoutMilliseconds);
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
+    ActOnBreak();
+  }
+}
+
+std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = read(gTerminal, buffer, size);
+    if (got > 0) return static_cast<std::size_t>(got);
+    // End of input on a terminal means it has hung up: reading on would spin.
+    if (got == 0) TerminalFailed(EIO, kTerminalPath);
+    if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
+    ActOnBreak();
+  }
+}
+
+void TerminalSleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec remaining;
+  remaining.tv_sec = milliseconds / 1000;
+  remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalCursor(bool visible, bool block) {
+  if (!visible) {
+    TerminalWrite("\x1b[?25l");  // DECTCEM: cursor hidden
+  } else if (gLinuxConsole != 0) {
+    // DECTCEM visible, then the Linux console's shape: 6 block, 2 underline.
+    TerminalWrite(block ? "\x1b[?25h\x1b[?6c" : "\x1b[?25h\x1b[?2c");
+  } else {
+    // DECTCEM visible, then DECSCUSR: 1 blinking block, 3 blinking underline.
+    TerminalWrite(block ? "\x1b[?25h\x1b[1 q" : "\x1b[?25h\x1b[3 q");
+  }
+}
+
+void TerminalTone(int hertz, int milliseconds) {
+  if (gLinuxConsole == 0) {
+    TerminalWrite("\a");
+    return;
+  }
+  // The Linux console's bell pitch and duration, then the bell itself.
+  std::string tone =
+      "\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(milliseconds) + "]\a";
+  gBellChanged = 1;
+  TerminalWrite(tone);
+}

@@ -1,0 +1,52 @@
+#ifndef QUILLPOST_CONSOLE_TERMINAL_H_
+#define QUILLPOST_CONSOLE_TERMINAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct ScreenState;
+
+// The controlling terminal itself: the one place that opens it, sets and
+// restores its modes, handles the signals, and reads and writes its bytes.
+
+/// Exit code when the terminal holds fewer than 80 columns or 25 rows.
+inline constexpr int kTerminalTooSmall = 253;
+
+/// Opens /dev/tty, checks its size, switches it to raw mode with Ctrl-C kept
+/// as the break, and registers the restore with atexit and the signals. Ends
+/// the process with a message on standard error when there is no terminal or
+/// it is too small. A second call does nothing.
+void OpenTerminal();
+
+/// What the program knows of the terminal's cursor and pen; the console
+/// operations render into it before they hand their bytes to TerminalWrite.
+ScreenState& LiveScreen();
+
+/// Hands `bytes` to the terminal in one write (short writes continued). A
+/// failure ends the run as an I/O error on `device`. A pending break is acted
+/// on first. Does nothing before OpenTerminal or after the restore.
+void TerminalWrite(std::string_view bytes, const char* device = "/dev/tty");
+
+/// When Ctrl-C has been typed: "^C" and a line end at the cursor, then the
+/// process ends with exit code 255.
+void ActOnBreak();
+
+/// Waits up to `timeoutMilliseconds` (-1: without limit) for input, or for a
+/// hangup or error that the next read reports. False when the time ran out.
+bool TerminalPoll(int timeoutMilliseconds);
+
+/// Reads at least one byte, blocking; 0 bytes (the terminal hung up) or an
+/// error end the run as an I/O error.
+std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size);
+
+/// Sleeps for the whole time, whatever signals arrive meanwhile.
+void TerminalSleep(int milliseconds);
+
+/// Hides the cursor, or shows it as a blinking underline or block.
+void TerminalCursor(bool visible, bool block);
+
+/// Sounds the bell, on the Linux console at `hertz` for `milliseconds`.
+void TerminalTone(int hertz, int milliseconds);
+
+#endif  // QUILLPOST_CONSOLE_TERMINAL_H_

@@ -1,0 +1,18 @@
+#include "runcontrol/file_trouble.h"
+
+#include <cstdlib>
+
+#include "console/console.h"
+
+void FileTrouble(const Text& name) {
+  ClearScreen();
+  SetCurrentAttribute(0x04);
+  Text trouble("Trouble with ");
+  trouble.Append(name);
+  CentreAt(10, trouble);
+  CentreAt(11, Text("Terminating Program"));
+  Beep();
+  Pause(5000);
+  SetCursor(true);
+  std::exit(252);
+}

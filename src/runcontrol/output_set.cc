@@ -1,0 +1,81 @@
+#include "runcontrol/output_set.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/run_time_error.h"
+#include "console/console.h"
+
+namespace {
+
+void Put(BulletinFile& file, std::string_view bytes) {
+  if (file.used + bytes.size() > BulletinFile::kBufferSize) FlushBulletinFile(file);
+  std::memcpy(file.buffer + file.used, bytes.data(), bytes.size());
+  file.used += bytes.size();
+}
+
+void PutLine(BulletinFile& file, const Text& text) {
+  Put(file, text.View());
+  Put(file, "\r\n");
+}
+
+}  // namespace
+
+void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
+              const Text* consoleText) {
+  PutLine(out.PlainFile, plainText);
+  PutLine(out.MonoFile, monoText);
+  PutLine(out.ColourFile, colourText);
+  if (consoleText == nullptr) return;
+  if (out.consoleIsTerminal) {
+    WriteConsoleEcho(consoleText->View());
+  } else if (out.ConsoleEcho.descriptor >= 0) {
+    PutLine(out.ConsoleEcho, *consoleText);
+  }
+}
+
+void EmitLine(OutputSet& out, const BulletinLine& line) {
+  EmitLine(out, line.plainText, line.monoText, line.colourText,
+           line.toConsole ? &line.consoleText : nullptr);
+}
+
+bool CreateBulletinFile(BulletinFile& file, const Text& name) {
+  file.name = name;
+  file.used = 0;
+  if (name.Empty()) {
+    file.descriptor = dup(STDOUT_FILENO);
+  } else {
+    std::string path(name.View());
+    file.descriptor =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  }
+  return file.descriptor >= 0;
+}
+
+void FlushBulletinFile(BulletinFile& file) {
+  std::size_t done = 0;
+  while (done < file.used) {
+    ssize_t written = write(file.descriptor, file.buffer + done, file.used - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // A write that takes nothing without an error would loop for ever.
+      RunTimeError(written < 0 ? errno : EIO, file.name);
+    }
+  }
+  file.used = 0;
+}
+
+void CloseBulletinFile(BulletinFile& file) {
+  FlushBulletinFile(file);
+  int descriptor = file.descriptor;
+  file.descriptor = -1;
+  // Some file systems report a failed write only when the file is closed.
+  if (close(descriptor) != 0 && errno != EINTR) RunTimeError(errno, file.name);
+}

@@ -1,0 +1,119 @@
+#include "runcontrol/output_set.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "composer/body_lines.h"
+#include "composer/closing_block.h"
+#include "composer/header_block.h"
+
+namespace {
+
+// An OutputSet whose four sinks are in-memory files.
+class MemorySinks {
+ public:
+  MemorySinks() {
+    for (BulletinFile* file : Files()) {
+      file->descriptor = memfd_create("sink", MFD_CLOEXEC);
+      file->name = Text("memory");
+    }
+  }
+  ~MemorySinks() {
+    for (BulletinFile* file : Files()) close(file->descriptor);
+  }
+  std::string Bytes(int sink) {
+    BulletinFile& file = *Files()[static_cast<std::size_t>(sink)];
+    FlushBulletinFile(file);
+    std::string bytes(static_cast<std::size_t>(lseek(file.descriptor, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(file.descriptor, bytes.data(), bytes.size(), 0),
+              static_cast<ssize_t>(bytes.size()));
+    return bytes;
+  }
+
+  OutputSet out;
+
+ private:
+  std::array<BulletinFile*, 4> Files() {
+    return {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
+  }
+};
+
+enum { kPlain, kMono, kColour, kConsole };
+
+}  // namespace
+
+TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
+  static MemorySinks sinks;
+  const Text p("plain"), m("mono"), c("colour"), e("");
+  EmitLine(sinks.out, p, m, c, &c);
+  EmitLine(sinks.out, p, m, e, nullptr);
+  EXPECT_EQ(sinks.Bytes(kPlain), "plain\r\nplain\r\n");
+  EXPECT_EQ(sinks.Bytes(kMono), "mono\r\nmono\r\n");
+  EXPECT_EQ(sinks.Bytes(kColour), "colour\r\n\r\n");
+  EXPECT_EQ(sinks.Bytes(kConsole), "colour\r\n");
+}
+
+TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
+  static MemorySinks sinks;
+  static TextFile source;
+  FILE* text = tmpfile();
+  std::fputs("one\r\ntwo\r\n", text);
+  std::rewind(text);
+  AttachTextFile(source, fileno(text), Text("text"));
+  Settings s;
+  s.BackgroundColour = 1;
+  s.FrameColour = 14;
+  s.TextColour = 15;
+  s.HighlightColour = 11;
+  s.PauseLine = Text("@PAUSE@");
+  const FrameStyle& style = FrameStyles[0];
+
+  WriteHeader(sinks.out, s, style);
+  WriteBodyLines(sinks.out, source, s, style);
+  WriteClosingBlock(sinks.out, s, style, true);
+
+  const std::string plain = sinks.Bytes(kPlain), mono = sinks.Bytes(kMono);
+  const std::size_t firstEnd = plain.find("\r\n");
+  EXPECT_EQ(mono.substr(0, 16), "\x1B[0;40;1;37m\x1B[2J");
+  EXPECT_EQ(mono.substr(16), plain);
+  EXPECT_NE(plain.find(" \xBA one"), std::string::npos);
+  EXPECT_NE(firstEnd, std::string::npos);
+  // Three header lines, two body lines, six closing lines in each file; five
+  // closing lines on the console.
+  auto lines = [](const std::string& bytes) {
+    std::size_t n = 0;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines(plain), 11u);
+  EXPECT_EQ(lines(sinks.Bytes(kColour)), 11u);
+  EXPECT_EQ(lines(sinks.Bytes(kConsole)), 10u);
+  EXPECT_EQ(sinks.Bytes(kColour).substr(sinks.Bytes(kConsole).size()),
+            "\x1B[0;44;1;36m@PAUSE@\r\n");
+  std::fclose(text);
+}
+
+TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
+  static OutputSet out;
+  for (BulletinFile* file : {&out.PlainFile, &out.MonoFile, &out.ColourFile}) {
+    ASSERT_TRUE(CreateBulletinFile(*file, Text("/dev/full")));
+  }
+  const Text line(std::string(200, 'x'));
+  // The buffer takes the line; the failure shows when it is handed on at close.
+  EmitLine(out, line, line, line, nullptr);
+  EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
+  // A buffer that overflows is handed on at once.
+  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, nullptr),
+              testing::ExitedWithCode(ENOSPC), "");
+}
+
+TEST(BulletinFile, CannotBeCreatedInAMissingFolder) {
+  static BulletinFile file;
+  EXPECT_FALSE(CreateBulletinFile(file, Text("/nonexistent-folder/NEWS.ANS")));
+}

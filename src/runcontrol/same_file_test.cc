@@ -1,0 +1,69 @@
+#include "runcontrol/same_file.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CollidingBulletinTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quill-same-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    Touch("NEWS");
+    source_ = open(Path("NEWS").c_str(), O_RDONLY);
+  }
+  void TearDown() override {
+    close(source_);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+
+  std::string Path(const std::string& leaf) { return folder_ + "/" + leaf; }
+  void Touch(const std::string& leaf) { close(open(Path(leaf).c_str(), O_CREAT | O_WRONLY, 0644)); }
+
+  std::optional<std::string> Colliding(const std::string& colour, const std::string& mono,
+                                       const std::string& plain) {
+    Job job;
+    job.ColourFileName = Text(colour);
+    job.MonoFileName = Text(mono);
+    job.PlainFileName = Text(plain);
+    std::optional<Text> name = CollidingBulletin(job, source_);
+    if (!name) return std::nullopt;
+    return std::string(name->View());
+  }
+
+  std::string folder_;
+  int source_ = -1;
+};
+
+}  // namespace
+
+TEST_F(CollidingBulletinTest, RefusesTheSourceUnderAnyName) {
+  ASSERT_EQ(symlink(Path("NEWS").c_str(), Path("LINK").c_str()), 0);
+  ASSERT_EQ(link(Path("NEWS").c_str(), Path("HARD").c_str()), 0);
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.MON"), Path("NEWS.ASC")), std::nullopt);
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.MON"), Path("NEWS")), Path("NEWS"));
+  EXPECT_EQ(Colliding(Path("LINK"), Path("NEWS.MON"), Path("NEWS.ASC")), Path("LINK"));
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("HARD"), Path("NEWS.ASC")), Path("HARD"));
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), folder_ + "/./NEWS", Path("NEWS.ASC")),
+            folder_ + "/./NEWS");
+}
+
+TEST_F(CollidingBulletinTest, RefusesTheSecondOfTwoNamesForOneBulletin) {
+  // Neither exists yet: the same name in the same folder is the same file.
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ANS"), Path("NEWS.ASC")), Path("NEWS.ANS"));
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ASC"), folder_ + "/./NEWS.ASC"),
+            folder_ + "/./NEWS.ASC");
+  Touch("NEWS.ASC");
+  EXPECT_EQ(Colliding(Path("NEWS.ASC"), Path("NEWS.MON"), Path("NEWS.ASC")), Path("NEWS.ASC"));
+}
+
+TEST_F(CollidingBulletinTest, DevicesLoseNothing) {
+  EXPECT_EQ(Colliding("/dev/null", "/dev/null", Path("NEWS.ASC")), std::nullopt);
+}

@@ -1,0 +1,21 @@
+#ifndef QUILLPOST_RUNCONTROL_SET_UP_H_
+#define QUILLPOST_RUNCONTROL_SET_UP_H_
+
+#include "config/settings.h"
+#include "runcontrol/job.h"
+
+/// Fills the job from the command line: the first argument names the source
+/// and the bulletins, a second argument of exactly "y" or "Y" asks for the
+/// scroll stop. Clears the screen and opens the console echo; tests nothing.
+void CommandLineSetUp(Job& job, const Settings& settings, int argc, const char* const* argv);
+
+/// Asks for the source, the bulletin base and the scroll stop, has them
+/// confirmed, opens the console echo, refuses a missing source and asks before
+/// existing bulletins are overwritten. Returns with the job filled, or ends the
+/// process: exit code 0 on the answer N, FileTrouble for a missing source.
+void InteractiveSetUp(Job& job, const Settings& settings);
+
+/// Waits, without echo, for Y, y, N or n and returns it upper-cased.
+char AskYesNo();
+
+#endif  // QUILLPOST_RUNCONTROL_SET_UP_H_

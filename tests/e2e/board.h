@@ -1,0 +1,59 @@
+#ifndef QUILLPOST_TESTS_E2E_BOARD_H_
+#define QUILLPOST_TESTS_E2E_BOARD_H_
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+/// The bytes of a file under tests/e2e/fixtures.
+std::string Fixture(std::string_view name);
+
+/// Joins `lines` with CR LF after each, the line end of every board file.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+/// The sample QUILL.CFG with some of its lines (counted from 1) replaced.
+std::string ConfigWith(const std::map<int, std::string>& replacements);
+
+/// A fresh, empty working directory under the system's temporary directory,
+/// removed again at the end of a passing test and kept (and named on the
+/// test's output) after a failing one.
+class Board {
+ public:
+  Board();
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path PathOf(std::string_view name) const { return path_ / name; }
+
+  /// Creates or replaces `name` with `bytes`.
+  void Write(std::string_view name, std::string_view bytes);
+  /// The standard board: the sample QUILL.CFG and the source text NEWS.
+  void Standard();
+  /// The file's bytes; nothing when it does not exist or cannot be read.
+  std::optional<std::string> Read(std::string_view name) const;
+  /// True when a directory entry `name` exists, a dangling symbolic link included.
+  bool Exists(std::string_view name) const;
+  /// The names in the directory, sorted.
+  std::vector<std::string> Names() const;
+
+  void Symlink(std::string_view name, const std::filesystem::path& target);
+  void HardLink(std::string_view name, std::string_view existing);
+  void Chmod(std::string_view name, std::filesystem::perms mode);
+  /// Lets any user create files in the directory and read and write the
+  /// configuration, for runs as an unprivileged user.
+  void OpenToEveryone();
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace e2e
+
+#endif  // QUILLPOST_TESTS_E2E_BOARD_H_

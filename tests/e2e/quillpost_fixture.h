@@ -1,0 +1,59 @@
+#ifndef QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_
+#define QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board.h"
+#include "terminal_run.h"
+#include "terminal_screen.h"
+
+namespace e2e {
+
+/// Every executable under test, from the build.
+std::vector<std::string> Executables();
+/// A test-name suffix for an executable: its file name.
+std::string ExecutableName(const testing::TestParamInfo<std::string>& info);
+
+/// Runs one executable (the parameter) in a fresh board directory.
+class QuillpostTest : public testing::TestWithParam<std::string> {
+ protected:
+  RunOptions Options(std::vector<std::string> arguments) const;
+
+  Board board;
+};
+
+/// The panel of the title picture is on screen.
+bool TitleShown(const TerminalScreen& screen);
+/// The start prompt stands on row 25.
+bool PromptShown(const TerminalScreen& screen);
+/// The finish screen's first line is there.
+bool FinishShown(const TerminalScreen& screen);
+
+/// Waits for the start prompt and for the program to wait for its key, then
+/// types "$".
+void PassPrompt(TerminalRun& run);
+
+/// `text` preceded by 40 - (length div 2) blanks and padded with blanks to
+/// the width of the screen: a row written from column 1 with Centre.
+std::string CentredRow(std::string_view text);
+
+/// The first few of `faults` with their count, for one failure message in
+/// place of one per cell.
+std::string Summary(const std::vector<std::string>& faults);
+
+/// The program left the terminal as it found it: the same modes, the cursor
+/// shown and the pen back at the terminal's default.
+void ExpectTerminalRestored(const TerminalRun& run);
+
+/// The file error screen for `name`: rows 10 and 11 red on black with the
+/// two texts placed by CentreAt, every other row blank on `background`, the
+/// cursor shown behind the second text, and a beep.
+void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
+
+}  // namespace e2e
+
+#endif  // QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_

@@ -1,0 +1,82 @@
+// A bulletin that would be the source, or another bulletin, under a second
+// name: creating it would empty that file, so the run stops before it creates
+// anything.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quillpost_fixture.h"
+
+namespace e2e {
+namespace {
+
+class SameFileTest : public QuillpostTest {};
+
+// Runs `quillpost NEWS` on `local` and checks the refusal naming `name`.
+void ExpectRefused(const RunOptions& options, const Board& local, std::string_view name,
+                   const std::vector<std::string>& namesAfter) {
+  TerminalRun run(options);
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
+  ExpectFileTroubleScreen(run, name, 1);
+  EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  EXPECT_EQ(local.Names(), namesAfter);
+}
+
+TEST_P(SameFileTest, SuffixesGivingOneNameAreRefused) {
+  struct Case {
+    const char* what;
+    std::map<int, std::string> suffixes;  // QUILL.CFG lines 5-7
+    const char* refused;
+  };
+  const std::vector<Case> cases = {
+      {"empty plain suffix", {{7, ""}}, "NEWS"},
+      {"empty colour suffix", {{5, ""}}, "NEWS"},
+      {"mono suffix equal to colour", {{6, ".ANS"}}, "NEWS.ANS"},
+      {"plain suffix equal to mono", {{7, ".MON"}}, "NEWS.MON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Write("QUILL.CFG", ConfigWith(c.suffixes));
+    local.Write("NEWS", Fixture("NEWS"));
+    RunOptions options = Options({"NEWS"});
+    options.directory = local.Path();
+    ExpectRefused(options, local, c.refused, {"NEWS", "QUILL.CFG"});
+  }
+}
+
+TEST_P(SameFileTest, BulletinLinkedToSourceIsRefused) {
+  struct Case {
+    const char* what;
+    const char* bulletin;
+    bool symbolic;
+  };
+  const std::vector<Case> cases = {
+      {"symbolic link", "NEWS.ASC", true},
+      {"hard link", "NEWS.MON", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Standard();
+    if (c.symbolic) {
+      local.Symlink(c.bulletin, "NEWS");
+    } else {
+      local.HardLink(c.bulletin, "NEWS");
+    }
+    RunOptions options = Options({"NEWS"});
+    options.directory = local.Path();
+    std::vector<std::string> namesAfter = {"NEWS", c.bulletin, "QUILL.CFG"};
+    ExpectRefused(options, local, c.bulletin, namesAfter);
+    EXPECT_EQ(local.Read(c.bulletin), Fixture("NEWS"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, SameFileTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+}  // namespace
+}  // namespace e2e

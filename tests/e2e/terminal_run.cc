@@ -1,0 +1,414 @@
+#include "terminal_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr const char* kEnv = "/usr/bin/env";
+constexpr int kNobody = 65534;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      Fail("write");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// An anonymous file: standard input's bytes go in before the start, and what
+// the program writes to it is read back after the end, with no pipe to keep
+// drained meanwhile.
+int MemoryFile(const char* name, std::string_view contents) {
+  int fd = memfd_create(name, 0);
+  if (fd < 0) Fail("memfd_create");
+  WriteAll(fd, contents);
+  if (lseek(fd, 0, SEEK_SET) < 0) Fail("lseek");
+  return fd;
+}
+
+std::string ReadMemoryFile(int fd) {
+  std::string contents;
+  char buffer[4096];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+    if (got <= 0) break;
+    contents.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return contents;
+}
+
+int InputFile(const RunOptions& options) {
+  if (options.input) return MemoryFile("stdin", *options.input);
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("open /dev/null");
+  return fd;
+}
+
+struct ElfKind {
+  bool bits32 = false;
+  bool dynamic = true;
+};
+
+template <typename Header, typename ProgramHeader>
+ElfKind ReadElf(std::ifstream& in, bool bits32) {
+  ElfKind kind{bits32, false};
+  Header header{};
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  for (unsigned i = 0; in && i < header.e_phnum; ++i) {
+    ProgramHeader program{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&program), sizeof program);
+    if (in && program.p_type == PT_INTERP) kind.dynamic = true;
+  }
+  return kind;
+}
+
+// Only a dynamically linked executable loads the preloaded clock, and only a
+// library of its own word size.
+ElfKind KindOf(const std::filesystem::path& executable) {
+  std::ifstream in(executable, std::ios::binary);
+  unsigned char ident[EI_NIDENT] = {};
+  in.read(reinterpret_cast<char*>(ident), sizeof ident);
+  if (!in || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return ElfKind{};
+  if (ident[EI_CLASS] == ELFCLASS32) return ReadElf<Elf32_Ehdr, Elf32_Phdr>(in, true);
+  return ReadElf<Elf64_Ehdr, Elf64_Phdr>(in, false);
+}
+
+std::string FakeTimeLibraryFor(const std::filesystem::path& executable) {
+  const ElfKind kind = KindOf(executable);
+  if (!kind.dynamic) {
+    throw std::runtime_error(executable.string() +
+                             " is statically linked: the fake clock cannot be preloaded");
+  }
+  const std::string library = kind.bits32 ? QUILL_E2E_FAKETIME_LIBRARY32 : QUILL_E2E_FAKETIME_LIBRARY;
+  if (library.empty()) {
+    throw std::runtime_error("no 32-bit libfaketime for " + executable.string());
+  }
+  return library;
+}
+
+// The calls a program blocks in while it waits for input: read, readv,
+// select, poll, pselect6, ppoll and the epoll waits, by their numbers in the
+// x86-64 and the i386 system call tables.
+bool IsInputWait(long call, bool bits32) {
+  static constexpr long kCalls64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
+  static constexpr long kCalls32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
+  if (bits32) return std::find(std::begin(kCalls32), std::end(kCalls32), call) != std::end(kCalls32);
+  return std::find(std::begin(kCalls64), std::end(kCalls64), call) != std::end(kCalls64);
+}
+
+// True while `pid` sleeps inside one of those calls.
+bool SleepsInInputWait(pid_t pid, bool bits32) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc + "/stat");
+  std::string statLine;
+  std::getline(stat, statLine);
+  // The state follows the command name, which is in parentheses and may hold
+  // blanks itself.
+  const std::size_t close = statLine.rfind(')');
+  if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') {
+    return false;
+  }
+  std::ifstream syscall(proc + "/syscall");
+  long call = -1;
+  if (!(syscall >> call)) return false;
+  return IsInputWait(call, bits32);
+}
+
+bool AsNobody(const RunOptions& options) { return options.unprivileged && geteuid() == 0; }
+
+// Everything the child needs, built before the fork so that the child only
+// calls what is safe between fork and exec.
+struct Launch {
+  std::vector<std::string> argumentStrings;
+  std::vector<std::string> environmentStrings;
+  std::vector<char*> arguments;
+  std::vector<char*> environment;
+  std::string program;
+  std::string directory;
+
+  explicit Launch(const RunOptions& options)
+      : environmentStrings(RunEnvironment(options)), directory(options.directory.string()) {
+    if (AsNobody(options)) {
+      // The fake clock set up inside setpriv, still root, would leave a
+      // semaphore that the program, no longer root, cannot open; so only the
+      // program itself gets it, through env.
+      argumentStrings = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                         kEnv};
+      std::erase_if(environmentStrings, [this](const std::string& variable) {
+        if (!variable.starts_with("LD_PRELOAD=") && !variable.starts_with("FAKETIME=")) {
+          return false;
+        }
+        argumentStrings.push_back(variable);
+        return true;
+      });
+    }
+    argumentStrings.push_back(options.executable.string());
+    argumentStrings.insert(argumentStrings.end(), options.arguments.begin(),
+                           options.arguments.end());
+    program = argumentStrings.front();
+    for (auto& argument : argumentStrings) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    for (auto& variable : environmentStrings) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+  }
+
+  [[noreturn]] void Exec() {
+    if (chdir(directory.c_str()) == 0) execve(program.c_str(), arguments.data(), environment.data());
+    const char message[] = "e2e: cannot start the program\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(127);
+  }
+};
+
+ExitStatus StatusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return Exited(WEXITSTATUS(waitStatus));
+  if (WIFSIGNALED(waitStatus)) return ExitStatus{false, -1, WTERMSIG(waitStatus)};
+  return ExitStatus{};
+}
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  static const char kHex[] = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void PrintTo(const ExitStatus& status, std::ostream* out) {
+  if (status.exited) {
+    *out << "exit code " << status.code;
+  } else if (status.signal != 0) {
+    *out << "signal " << status.signal << " (" << strsignal(status.signal) << ")";
+  } else {
+    *out << "still running";
+  }
+}
+
+std::vector<std::string> RunEnvironment(const RunOptions& options) {
+  return {
+      "PATH=/usr/bin:/bin",
+      "HOME=" + options.directory.string(),
+      "TZ=UTC",
+      "TERM=xterm-256color",
+      "LD_PRELOAD=" + FakeTimeLibraryFor(options.executable),
+      "FAKETIME=" + options.fakeTime,
+  };
+}
+
+TerminalRun::TerminalRun(const RunOptions& options)
+    : screen_(options.rows, options.columns), bits32_(KindOf(options.executable).bits32) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) Fail("openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (tcgetattr(slave_, &modesBefore_) < 0) Fail("tcgetattr");
+  if (AsNobody(options) && fchown(slave_, kNobody, kNobody) < 0) Fail("fchown");
+  screen_.OnReply([this](std::string_view reply) { WriteAll(master_, reply); });
+
+  int input = InputFile(options);
+  if (options.separateStandardError) standardError_ = MemoryFile("stderr", "");
+  Launch launch(options);
+
+  pid_ = fork();
+  if (pid_ < 0) Fail("fork");
+  if (pid_ == 0) {
+    // A new session whose controlling terminal is the slave, as a login
+    // shell's child would have.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(input, 0);
+    dup2(slave_, 1);
+    dup2(standardError_ >= 0 ? standardError_ : slave_, 2);
+    for (int fd : {input, slave_, standardError_}) {
+      if (fd > 2) close(fd);
+    }
+    launch.Exec();
+  }
+  close(input);
+}
+
+TerminalRun::~TerminalRun() {
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  for (int fd : {master_, slave_, standardError_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void TerminalRun::Reap(bool block) {
+  int waitStatus = 0;
+  pid_t got = waitpid(pid_, &waitStatus, block ? 0 : WNOHANG);
+  if (got == pid_) {
+    ended_ = true;
+    status_ = StatusOf(waitStatus);
+  }
+}
+
+void TerminalRun::Pump(std::chrono::milliseconds wait) {
+  pollfd ready{master_, POLLIN, 0};
+  int count = poll(&ready, 1, static_cast<int>(wait.count()));
+  if (count > 0 && (ready.revents & POLLIN) != 0) {
+    char buffer[65536];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      std::string_view bytes(buffer, static_cast<std::size_t>(got));
+      log_.append(bytes);
+      screen_.Feed(bytes);
+    }
+  }
+  if (!ended_) Reap(false);
+}
+
+// Output written just before the end can still be on its way through the
+// terminal's buffers when the exit is seen; a short silence means it is all in.
+void TerminalRun::DrainAfterExit() {
+  std::size_t before;
+  do {
+    before = log_.size();
+    Pump(50ms);
+  } while (log_.size() != before);
+}
+
+bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& condition,
+                          std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition(screen_)) return true;
+    if (ended_) {
+      DrainAfterExit();
+      return condition(screen_);
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    Pump(std::min<std::chrono::milliseconds>(
+        20ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+  }
+}
+
+bool TerminalRun::WaitUntilReading(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!ended_ && Clock::now() < deadline) {
+    Pump(2ms);
+    if (!ended_ && SleepsInInputWait(pid_, bits32_)) return true;
+  }
+  return false;
+}
+
+void TerminalRun::Idle(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) Pump(10ms);
+}
+
+void TerminalRun::Send(std::string_view keys) { WriteAll(master_, keys); }
+
+ExitStatus TerminalRun::WaitExit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!ended_ && Clock::now() < deadline) Pump(20ms);
+  if (!ended_) return ExitStatus{};
+  DrainAfterExit();
+  return status_;
+}
+
+std::string TerminalRun::StandardError() const {
+  return standardError_ >= 0 ? ReadMemoryFile(standardError_) : std::string();
+}
+
+termios TerminalRun::ModesNow() const {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) < 0) Fail("tcgetattr");
+  return modes;
+}
+
+std::string TerminalRun::Describe() const {
+  std::ostringstream out;
+  out << "status: ";
+  PrintTo(ended_ ? status_ : ExitStatus{}, &out);
+  out << "\n" << screen_.Dump();
+  constexpr std::size_t kTail = 600;
+  std::string_view tail(log_);
+  if (tail.size() > kTail) tail.remove_prefix(tail.size() - kTail);
+  out << "log (" << log_.size() << " bytes), last part: " << Escaped(tail) << "\n";
+  return out.str();
+}
+
+DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds timeout) {
+  int input = InputFile(options);
+  int output = MemoryFile("stdout", "");
+  int error = MemoryFile("stderr", "");
+  Launch launch(options);
+
+  pid_t pid = fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {
+    setsid();
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(error, 2);
+    for (int fd : {input, output, error}) {
+      if (fd > 2) close(fd);
+    }
+    launch.Exec();
+  }
+
+  DetachedResult result;
+  const auto deadline = Clock::now() + timeout;
+  int waitStatus = 0;
+  pid_t got = 0;
+  while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && Clock::now() < deadline) {
+    usleep(5000);
+  }
+  if (got == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &waitStatus, 0);
+  } else {
+    result.status = StatusOf(waitStatus);
+  }
+  result.standardOutput = ReadMemoryFile(output);
+  result.standardError = ReadMemoryFile(error);
+  for (int fd : {input, output, error}) close(fd);
+  return result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,130 @@
+#ifndef QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+#define QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include "terminal_screen.h"
+
+namespace e2e {
+
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
+
+/// The pinned start of every run's clock, running 50 times fast so that the
+/// program's pauses of 5000 ms take 100 ms.
+inline constexpr const char* kFakeTime = "@1995-03-05 09:04:07 x50";
+
+/// How a process ended.
+struct ExitStatus {
+  bool exited = false;  ///< true: by exit with `code`; false: by `signal`, or still running
+  int code = -1;
+  int signal = 0;
+
+  bool operator==(const ExitStatus&) const = default;
+};
+/// A normal exit with `code`.
+inline ExitStatus Exited(int code) { return ExitStatus{true, code, 0}; }
+void PrintTo(const ExitStatus& status, std::ostream* out);
+
+/// What to run and in which surroundings.
+struct RunOptions {
+  std::filesystem::path executable;
+  std::vector<std::string> arguments;  ///< without the program name
+  std::filesystem::path directory;     ///< the working directory
+  std::optional<std::string> input;    ///< standard input's bytes; /dev/null when absent
+  int columns = 80;
+  int rows = 25;
+  /// Runs as nobody through setpriv when the tests run as root, because root
+  /// opens read-only files for writing and would hide permission failures.
+  bool unprivileged = false;
+  /// Standard error goes to a buffer of its own (StandardError) instead of
+  /// the terminal.
+  bool separateStandardError = false;
+  std::string fakeTime = kFakeTime;
+};
+
+/// The environment every run gets, and nothing else: UTC, the C locale,
+/// an xterm, and the fake clock preloaded.
+std::vector<std::string> RunEnvironment(const RunOptions& options);
+
+/// One run of a program on a fresh pseudo-terminal whose output feeds a
+/// TerminalScreen. The program starts in the constructor; the destructor
+/// kills it if it is still running.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const RunOptions& options);
+  ~TerminalRun();
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  /// Reads output until `condition` holds for the screen; false after
+  /// `timeout`, or at once when the program has ended without it holding.
+  bool WaitFor(const std::function<bool(const TerminalScreen&)>& condition,
+               std::chrono::milliseconds timeout = 5s);
+  /// Reads output until the program sleeps in a read or poll, which is where
+  /// it waits for a key; false after `timeout` or when it has ended. A key
+  /// sent before then could be thrown away by a flush of the type-ahead
+  /// that comes after the screen shows the question.
+  bool WaitUntilReading(std::chrono::milliseconds timeout = 5s);
+  /// Keeps reading output for `duration`; for checks that nothing happens.
+  void Idle(std::chrono::milliseconds duration);
+  /// Types `keys` on the terminal.
+  void Send(std::string_view keys);
+  /// Reads output until the program ends and gives its status; a status that
+  /// is neither exited nor signalled when it is still running after `timeout`.
+  ExitStatus WaitExit(std::chrono::milliseconds timeout = 10s);
+
+  const TerminalScreen& Screen() const { return screen_; }
+  /// Every byte the program wrote to the terminal, in order.
+  const std::string& Log() const { return log_; }
+  /// What went to standard error, with `separateStandardError`.
+  std::string StandardError() const;
+  /// The terminal's modes before the program started, and now.
+  const termios& ModesBefore() const { return modesBefore_; }
+  termios ModesNow() const;
+
+  /// The screen, the status and the tail of the log, for failure messages.
+  std::string Describe() const;
+
+ private:
+  // Reads what is there within `wait`, feeds it to the screen and notes the
+  // program's end.
+  void Pump(std::chrono::milliseconds wait);
+  void Reap(bool block);
+  void DrainAfterExit();
+
+  TerminalScreen screen_;
+  std::string log_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the modes can be read after the program ends
+  int standardError_ = -1;
+  pid_t pid_ = -1;
+  bool bits32_ = false;  // the program's system call numbers are the i386 ones
+  bool ended_ = false;
+  ExitStatus status_;
+  termios modesBefore_{};
+};
+
+/// The outcome of a run without a terminal.
+struct DetachedResult {
+  ExitStatus status;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+/// Runs the program in a session of its own with no controlling terminal,
+/// standard output and error captured.
+DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds timeout = 10s);
+
+}  // namespace e2e
+
+#endif  // QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_

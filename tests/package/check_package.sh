@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree and checks what a
+# user would get from it: the exact file list with owners and modes, the
+# control fields, files identical to the sources, executables that start, and
+# a manual page that man(1) reads without a warning. Nothing is installed: the
+# package is unpacked into a scratch folder. cpack first brings the whole build
+# up to date, as `make package` does, so this runs after the build.
+#
+# Usage: check_package.sh BUILD_DIR
+# CPACK names the cpack to use (default: the one on PATH). QUILL_EXPECT_286 is
+# 1 when quillpost286 was built, 0 when not; unset, the build's cache decides.
+set -euo pipefail
+
+build=$(cd "${1:?usage: check_package.sh BUILD_DIR}" && pwd)
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cpack=${CPACK:-cpack}
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cache_value() {
+  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+
+version=$(cache_value CMAKE_PROJECT_VERSION)
+expect_286=${QUILL_EXPECT_286:-}
+if [ -z "$expect_286" ]; then
+  case $(cache_value QUILL_BUILD_286) in
+    ON | TRUE | 1) expect_286=1 ;;
+    *) expect_286=0 ;;
+  esac
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log" >&2
+  echo "FAIL: cpack could not build the package" >&2
+  exit 1
+fi
+debs=("$scratch"/out/*.deb)
+if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "FAIL: cpack made ${#debs[@]} packages, not one: ${debs[*]}" >&2
+  exit 1
+fi
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "quillpost_${version}_${arch}.deb" ] ||
+  fail "package file is $(basename "$deb"), not quillpost_${version}_${arch}.deb"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+for expected in "Package=quillpost" "Version=$version" "Architecture=$arch" "Section=utils" \
+                "Maintainer=Quillpost developers <quillpost@localhost>"; do
+  name=${expected%%=*}
+  value=${expected#*=}
+  [ "$(field "$name")" = "$value" ] || fail "$name is '$(field "$name")', not '$value'"
+done
+[ -n "$(field Description)" ] || fail "the package has no description"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
+    fail "Depends '$depends' does not name $library"
+done
+# Captured first: grep -q leaving early would break the pipe under pipefail.
+info=$(dpkg-deb -I "$deb")
+grep -q "^ Package: quillpost$" <<<"$info" || fail "dpkg-deb -I does not show the package name"
+grep -q "^ Version: $version$" <<<"$info" || fail "dpkg-deb -I does not show version $version"
+
+# The file list: every entry but the folders, with its mode and owner. Folders
+# may only be the parents of those entries.
+expected="$scratch/expected"
+{
+  echo "-rwxr-xr-x root/root ./usr/bin/quillpost"
+  if [ "$expect_286" = 1 ]; then
+    echo "-rwxr-xr-x root/root ./usr/bin/quillpost286"
+    echo "lrwxrwxrwx root/root ./usr/share/man/man1/quillpost286.1.gz -> quillpost.1.gz"
+  fi
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/README.md"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/NEWS"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/QUILL.CFG"
+  echo "-rw-r--r-- root/root ./usr/share/man/man1/quillpost.1.gz"
+} | LC_ALL=C sort >"$expected"
+
+dpkg-deb -c "$deb" >"$scratch/contents"
+# Columns: mode, owner, size, date, time, path (and "-> target" for a link).
+awk '$1 !~ /^d/ { $3 = $4 = $5 = ""; print }' "$scratch/contents" | tr -s ' ' |
+  LC_ALL=C sort >"$scratch/actual"
+if ! diff -u "$expected" "$scratch/actual" >"$scratch/list.diff"; then
+  fail "file list differs from the expected one (- expected, + packaged):"
+  cat "$scratch/list.diff" >&2
+fi
+awk '$1 ~ /^d/ { print $1, $2, $6 }' "$scratch/contents" | while read -r mode owner folder; do
+  [ "$mode $owner" = "drwxr-xr-x root/root" ] || echo "folder $folder is $mode $owner"
+  grep -qF " $folder" "$expected" || echo "folder $folder holds nothing of the package"
+done >"$scratch/folders"
+if [ -s "$scratch/folders" ]; then fail "$(cat "$scratch/folders")"; fi
+
+# The unpacked files are the sources byte for byte: CR LF line ends and all.
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+doc="$root/usr/share/doc/quillpost"
+for pair in "README.md:$doc/README.md" "examples/board/QUILL.CFG:$doc/examples/board/QUILL.CFG" \
+            "examples/board/NEWS:$doc/examples/board/NEWS"; do
+  source=$top/${pair%%:*}
+  packaged=${pair#*:}
+  if ! cmp -s "$source" "$packaged"; then fail "${pair%%:*} is not packaged unchanged"; fi
+done
+page="$root/usr/share/man/man1/quillpost.1.gz"
+gzip -dc "$page" | cmp -s "$top/docs/quillpost.1" - || fail "quillpost.1.gz is not docs/quillpost.1"
+
+# Each executable starts: without a controlling terminal it exits with the
+# error number of opening /dev/tty (ENXIO, 6) before it reads anything.
+executables=(quillpost)
+if [ "$expect_286" = 1 ]; then executables+=(quillpost286); fi
+for executable in "${executables[@]}"; do
+  status=0
+  (cd "$scratch" && setsid -w "$root/usr/bin/$executable" </dev/null >/dev/null 2>"$scratch/stderr") ||
+    status=$?
+  if [ "$status" -ne 6 ] || ! grep -q "/dev/tty" "$scratch/stderr"; then
+    fail "packaged $executable without a terminal: exit $status, $(cat "$scratch/stderr")"
+  fi
+done
+if [ "$expect_286" = 1 ] && [ ! -f "$root/usr/share/man/man1/quillpost286.1.gz" ]; then
+  fail "quillpost286.1.gz leads nowhere"
+fi
+
+# The page as man shows it, in a UTF-8 and in an ASCII locale.
+if command -v man >/dev/null; then
+  for locale in C.UTF-8 C; do
+    if ! LC_ALL=$locale MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$page" >"$scratch/page" \
+         2>"$scratch/warnings" || [ -s "$scratch/warnings" ]; then
+      fail "man -l in $locale warns: $(cat "$scratch/warnings")"
+    fi
+    grep -q "^EXIT STATUS" "$scratch/page" || fail "man -l in $locale shows no EXIT STATUS section"
+  done
+  if command -v lexgrog >/dev/null; then
+    names=$(lexgrog "$page") || true
+    grep -q "quillpost286" <<<"$names" || fail "whatis finds no NAME line for quillpost286: $names"
+  fi
+else
+  echo "man is not installed: the manual page was not rendered"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed for $(basename "$deb")" >&2
+  exit 1
+fi
+echo "$(basename "$deb"): $(wc -l <"$expected") entries as expected"
