@@ -93,10 +93,13 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.(ANS|MON|ASC)$")
 include(CPack)
 
+# cpack brings the whole build up to date before it packs, so the check runs
+# alone: no other test's executable is relinked under it.
 if(QUILL_BUILD_TESTS)
   add_test(NAME package.file_list
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(package.file_list PROPERTIES
     TIMEOUT 300
+    RUN_SERIAL ON
     ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};QUILL_EXPECT_286=$<TARGET_EXISTS:quillpost286>")
 endif()

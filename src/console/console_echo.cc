@@ -337,7 +337,14 @@ void EndEchoLine(EchoState& echo, ScreenState& screen, std::string& out) {
 void OpenConsoleEcho() { gEcho = EchoState(); }
 
 void WriteConsoleEcho(std::string_view line) {
-  std::string out;
+  // One buffer serves the whole run, so echoing a line allocates nothing; a
+  // line renders to well under its reserved size.
+  static std::string out = [] {
+    std::string buffer;
+    buffer.reserve(16 * 1024);
+    return buffer;
+  }();
+  out.clear();
   RenderEcho(gEcho, LiveScreen(), line, out);
   EndEchoLine(gEcho, LiveScreen(), out);
   TerminalWrite(out, "con");
