@@ -8,9 +8,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 namespace e2e {
 namespace {
@@ -86,7 +86,9 @@ void Board::Standard() {
   Write("NEWS", Fixture("NEWS"));
 }
 
-std::optional<std::string> Board::Read(std::string_view name) const { return ReadBytes(PathOf(name)); }
+std::optional<std::string> Board::Read(std::string_view name) const {
+  return ReadBytes(PathOf(name));
+}
 
 bool Board::Exists(std::string_view name) const {
   std::error_code ignored;

@@ -58,8 +58,7 @@ TEST_P(CommandLineRunTest, FinishScreenAfterRun) {
   const std::string resetLine = std::string(kColourReset) + "\r\n";
   for (const char* bulletin : {"NEWS.ANS", "NEWS.MON", "NEWS.ASC"}) {
     const std::string bytes = board.Read(bulletin).value_or("");
-    EXPECT_FALSE(bytes.starts_with(resetLine) ||
-                 bytes.find("\n" + resetLine) != std::string::npos)
+    EXPECT_FALSE(bytes.starts_with(resetLine) || bytes.find("\n" + resetLine) != std::string::npos)
         << bulletin << " holds the console's colour reset line";
   }
 
@@ -99,9 +98,9 @@ TEST_P(CommandLineRunTest, FullDiskStopsWithErrorNumber) {
   bool named = false;
   for (int row = 1; row <= 25; ++row) {
     const std::string text = run.Screen().RowText(row);
-    named = named || (text.find("28") != std::string::npos &&
-                      (text.find("error") != std::string::npos ||
-                       text.find("Error") != std::string::npos));
+    named = named ||
+            (text.find("28") != std::string::npos &&
+             (text.find("error") != std::string::npos || text.find("Error") != std::string::npos));
   }
   EXPECT_TRUE(named) << "no error message naming 28\n" << run.Describe();
   EXPECT_FALSE(FinishShown(run.Screen()));

@@ -29,8 +29,8 @@ TEST_P(StartPromptTest, PromptOverTitleWaitsForDollar) {
     const int foreground = column <= 48 ? 15 : cell.foreground;
     const int background = column == 80 ? 0 : 1;
     if (cell.foreground != foreground || cell.background != background) {
-      faults.push_back("column " + std::to_string(column) + ": " +
-                       std::to_string(cell.foreground) + " on " + std::to_string(cell.background));
+      faults.push_back("column " + std::to_string(column) + ": " + std::to_string(cell.foreground) +
+                       " on " + std::to_string(cell.background));
     }
   }
   EXPECT_TRUE(faults.empty()) << Summary(faults);
@@ -74,7 +74,7 @@ TEST_P(StartPromptTest, CtrlCAtPromptBreaks) {
   TerminalRun run(Options({"NEWS"}));
   ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  run.Send("\x03");
+  run.Send("\x03");  // Ctrl-C
   EXPECT_EQ(run.WaitExit(), Exited(255)) << run.Describe();
   EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
   EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -109,7 +110,8 @@ std::string FakeTimeLibraryFor(const std::filesystem::path& executable) {
     throw std::runtime_error(executable.string() +
                              " is statically linked: the fake clock cannot be preloaded");
   }
-  const std::string library = kind.bits32 ? QUILL_E2E_FAKETIME_LIBRARY32 : QUILL_E2E_FAKETIME_LIBRARY;
+  const std::string library =
+      kind.bits32 ? QUILL_E2E_FAKETIME_LIBRARY32 : QUILL_E2E_FAKETIME_LIBRARY;
   if (library.empty()) {
     throw std::runtime_error("no 32-bit libfaketime for " + executable.string());
   }
@@ -122,8 +124,10 @@ std::string FakeTimeLibraryFor(const std::filesystem::path& executable) {
 bool IsInputWait(long call, bool bits32) {
   static constexpr long kCalls64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
   static constexpr long kCalls32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
-  if (bits32) return std::find(std::begin(kCalls32), std::end(kCalls32), call) != std::end(kCalls32);
-  return std::find(std::begin(kCalls64), std::end(kCalls64), call) != std::end(kCalls64);
+  const auto holds = [call](const auto& calls) {
+    return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
+  };
+  return bits32 ? holds(kCalls32) : holds(kCalls64);
 }
 
 // True while `pid` sleeps inside one of those calls.
@@ -162,8 +166,7 @@ struct Launch {
       // The fake clock set up inside setpriv, still root, would leave a
       // semaphore that the program, no longer root, cannot open; so only the
       // program itself gets it, through env.
-      argumentStrings = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                         kEnv};
+      argumentStrings = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", kEnv};
       std::erase_if(environmentStrings, [this](const std::string& variable) {
         if (!variable.starts_with("LD_PRELOAD=") && !variable.starts_with("FAKETIME=")) {
           return false;
@@ -183,7 +186,8 @@ struct Launch {
   }
 
   [[noreturn]] void Exec() {
-    if (chdir(directory.c_str()) == 0) execve(program.c_str(), arguments.data(), environment.data());
+    if (chdir(directory.c_str()) == 0)
+      execve(program.c_str(), arguments.data(), environment.data());
     const char message[] = "e2e: cannot start the program\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
