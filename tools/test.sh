@@ -8,8 +8,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILL_BUILD_DIR:-$top/build}
 
 packages=(
-  cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  cmake g++ g++-multilib make pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev faketime libfaketime
   util-linux strace
   dpkg-dev man-db
