@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include "run_clock.h"
 #include "terminal_screen.h"
 
 namespace e2e {
@@ -22,6 +23,12 @@ using std::chrono_literals::operator""s;
 /// The pinned start of every run's clock, running 50 times fast so that the
 /// program's pauses of 5000 ms take 100 ms.
 inline constexpr const char* kFakeTime = "@1995-03-05 09:04:07 x50";
+
+/// True when the preloaded fake clock reaches `executable`: a dynamically
+/// linked 64-bit program. A static one ignores LD_PRELOAD, and the i386
+/// library misses the 64-bit time calls that every 32-bit build here makes;
+/// those run on the real clock.
+bool FakeClockReaches(const std::filesystem::path& executable);
 
 /// How a process ended.
 struct ExitStatus {
@@ -49,11 +56,15 @@ struct RunOptions {
   /// Standard error goes to a buffer of its own (StandardError) instead of
   /// the terminal.
   bool separateStandardError = false;
+  /// The fake clock's setting. On the real clock the program's pauses take
+  /// their full length, and every wait of TerminalRun charges the time the
+  /// program sleeps in them at this setting's pace, so that a wait sized for
+  /// it means the same there.
   std::string fakeTime = kFakeTime;
 };
 
 /// The environment every run gets, and nothing else: UTC, the C locale,
-/// an xterm, and the fake clock preloaded.
+/// an xterm, and the fake clock preloaded where it reaches the executable.
 std::vector<std::string> RunEnvironment(const RunOptions& options);
 
 /// One run of a program on a fresh pseudo-terminal whose output feeds a
@@ -65,6 +76,11 @@ class TerminalRun {
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
+
+  // Every timeout and duration below is in the time of the fake clock's
+  // setting: on the real clock, a pause that the program sleeps through is
+  // charged at that clock's pace, though never so that a wait outlasts its
+  // timeout by more than all the program's pauses together.
 
   /// Reads output until `condition` holds for the screen; false after
   /// `timeout`, or at once when the program has ended without it holding.
@@ -92,6 +108,12 @@ class TerminalRun {
   const termios& ModesBefore() const { return modesBefore_; }
   termios ModesNow() const;
 
+  /// True when the program runs on the real clock (FakeClockReaches).
+  bool RealClock() const { return realClock_; }
+  /// The clock the program reads, with the run's real start and its end, or
+  /// now while it still runs; for HeaderStampFits.
+  RunClock Clock() const;
+
   /// The screen, the status and the tail of the log, for failure messages.
   std::string Describe() const;
 
@@ -109,6 +131,9 @@ class TerminalRun {
   int standardError_ = -1;
   pid_t pid_ = -1;
   bool bits32_ = false;  // the program's system call numbers are the i386 ones
+  bool realClock_ = false;
+  double pausePace_ = 1;  // what a second of pause is charged: 1 / this
+  RunClock clock_;        // realEnd is set when the program ends
   bool ended_ = false;
   ExitStatus status_;
   termios modesBefore_{};

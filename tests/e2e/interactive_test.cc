@@ -1,0 +1,641 @@
+// Runs started without an argument: the questions screen, the editing of the
+// typed answers, the Y/N keys, every way out of the questions and the runs
+// that go on from them to the finish screen.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "quillpost_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
+constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
+constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop at the end? (Y/N)";
+constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
+constexpr std::string_view kExistsNotice = "Destination bulletin already exists";
+constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
+
+// The first line of the sample NEWS; a bulletin made from it holds it.
+constexpr std::string_view kNewsLine = "Welcome to The Quill Board!";
+// The sample QUILL.CFG's pause line with its CR LF: the last line of every
+// bulletin made with a scroll stop.
+constexpr std::string_view kPauseLineEnd = "@PAUSE@\r\n";
+
+// Keys that answer no Y/N question: Enter, digits, other letters, a blank,
+// and cursor up (ESC [ A), which arrives as the two codes 0 and 0x48 ("H").
+// A lone Esc goes separately, see SendNonAnswers.
+constexpr std::string_view kNonAnswers = "\r190xQh \x1b[A";
+
+const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
+
+// `text` as Centre makes it, without padding behind it.
+std::string Centred(std::string_view text) {
+  const std::size_t blanks = text.size() / 2 < 40 ? 40 - text.size() / 2 : 0;
+  return std::string(blanks, ' ') + std::string(text);
+}
+
+// A whole row: `question` written with Centre from column 1, `answer` echoed
+// right behind it.
+std::string QuestionRow(std::string_view question, std::string_view answer = "") {
+  std::string row = Centred(question) + std::string(answer);
+  row.resize(80, ' ');
+  return row;
+}
+
+// Every row of the screen, blank except for `rows`.
+std::vector<std::string> ScreenOf(const std::map<int, std::string>& rows) {
+  std::vector<std::string> screen(25, std::string(80, ' '));
+  for (const auto& [row, text] : rows) screen[static_cast<std::size_t>(row - 1)] = text;
+  return screen;
+}
+
+std::vector<std::string> Rows(const TerminalScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
+  return rows;
+}
+
+// Cells not in `foreground` on `background`, blanks included: a clear leaves
+// its colours in every cell.
+std::vector<std::string> ColourFaults(const TerminalScreen& screen, int foreground,
+                                      int background) {
+  std::vector<std::string> faults;
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    for (int column = 1; column <= screen.Columns(); ++column) {
+      const Cell cell = screen.At(row, column);
+      if (cell.background != background || cell.ShownForeground() != foreground) {
+        faults.push_back("colour " + std::to_string(cell.ShownForeground()) + " on " +
+                         std::to_string(cell.background) + " at row " + std::to_string(row) +
+                         " column " + std::to_string(column));
+      }
+    }
+  }
+  return faults;
+}
+
+CursorPosition Cursor(const TerminalScreen& screen) {
+  return CursorPosition{screen.CursorRow(), screen.CursorColumn()};
+}
+
+// What of `bytes` would show as characters: everything but escape sequences
+// (CSI and OSC forms and two-byte escapes), CR, LF and BEL.
+std::string PrintedText(std::string_view bytes) {
+  std::string printed;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      // CSI: parameters and intermediates up to a final byte 0x40..0x7E.
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
+      ++i;
+    } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      // OSC: up to BEL or ESC backslash.
+      i += 2;
+      while (i < bytes.size() && bytes[i] != '\a' && bytes[i] != '\x1b') ++i;
+      i += (i < bytes.size() && bytes[i] == '\x1b') ? 2 : 1;
+    } else if (c == '\x1b') {
+      i += 2;
+    } else {
+      if (c != '\r' && c != '\n' && c != '\a') printed += c;
+      ++i;
+    }
+  }
+  return printed;
+}
+
+// Notes which files are opened or created in a directory from its
+// construction on, through inotify; a probe that opens and closes a file
+// leaves its trace here though it changes nothing.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& directory)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CREATE) < 0) {
+      throw std::runtime_error(std::string("inotify: ") + std::strerror(errno));
+    }
+  }
+  ~OpenWatch() { close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  /// The names opened or created so far, "." for the directory itself.
+  std::vector<std::string> Opened() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return names;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.emplace_back(event->len > 0 ? event->name : ".");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Waits until `question` stands at the start of `row` and the program waits
+// for a key, then types `keys`.
+void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
+  const std::string centred = Centred(question);
+  ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& screen) {
+    return screen.RowText(row).starts_with(centred);
+  })) << "waiting for \"" << question << "\"\n"
+      << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Send(keys);
+}
+
+// Passes the start prompt and answers the three questions in front of the
+// confirmation; `scrollStop` is the key (or keys) typed at the third.
+void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view base,
+                     std::string_view scrollStop) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, scrollStop));
+}
+
+void Confirm(TerminalRun& run, std::string_view keys) {
+  Answer(run, 18, kConfirmQuestion, keys);
+}
+
+// Types the keys that answer nothing, the lone Esc last and after a pause so
+// that it cannot join a later key as Alt with that key, and gives the program
+// time to act on them all.
+void SendNonAnswers(TerminalRun& run) {
+  run.Send(kNonAnswers);
+  run.Idle(100ms);
+  run.Send("\x1b");
+  run.Idle(300ms);
+}
+
+// The three bulletins of `base` exist, were made from NEWS and end with the
+// pause line exactly when `scrollStop`.
+void ExpectBulletinsFromNews(const Board& local, const std::string& base, bool scrollStop) {
+  for (const std::string& suffix : kSuffixes) {
+    const std::string name = base + suffix;
+    const std::optional<std::string> bytes = local.Read(name);
+    ASSERT_TRUE(bytes.has_value()) << name << " was not made";
+    EXPECT_NE(bytes->find(kNewsLine), std::string::npos) << name << " does not hold NEWS";
+    EXPECT_EQ(bytes->ends_with(kPauseLineEnd), scrollStop) << name << "'s scroll stop";
+  }
+}
+
+class InteractiveTest : public QuillpostTest {
+ protected:
+  void SetUp() override { board.Standard(); }
+};
+
+TEST_P(InteractiveTest, QuestionsScreenCellByCell) {
+  TerminalRun run(Options({}));
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, ""));
+  const TerminalScreen& screen = run.Screen();
+
+  // The title and the prompt are gone: a clear in bright white on black, the
+  // blanks in front of the question written in it too.
+  EXPECT_EQ(Rows(screen), ScreenOf({{10, QuestionRow(kSourceQuestion)}}));
+  EXPECT_EQ(screen.Text(10, 23, 58), kSourceQuestion);
+  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+  EXPECT_EQ(Cursor(screen), (CursorPosition{10, 59}));
+  EXPECT_TRUE(screen.CursorVisible());
+
+  run.Send("NEWS");
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Text(10, 59, 62) == "NEWS"; }))
+      << run.Describe();
+  EXPECT_EQ(Cursor(screen), (CursorPosition{10, 63}));
+  run.Send("\r");
+
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, ""));
+  EXPECT_EQ(screen.Text(12, 20, 62), kBaseQuestion);
+  EXPECT_EQ(Cursor(screen), (CursorPosition{12, 63}));
+  run.Send("BULL\r");
+
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, ""));
+  EXPECT_EQ(screen.Text(14, 20, 62), kScrollQuestion);
+  EXPECT_EQ(Cursor(screen), (CursorPosition{14, 63}));
+  EXPECT_TRUE(screen.CursorVisible());
+  run.Send("y");
+
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 18, kConfirmQuestion, ""));
+  EXPECT_EQ(screen.Text(18, 30, 51), kConfirmQuestion);
+  EXPECT_EQ(Cursor(screen), (CursorPosition{18, 52}));
+  EXPECT_TRUE(screen.CursorVisible());
+  // The Y/N answer is not echoed: row 14 ends with its question.
+  EXPECT_EQ(Rows(screen), ScreenOf({{10, QuestionRow(kSourceQuestion, "NEWS")},
+                                    {12, QuestionRow(kBaseQuestion, "BULL")},
+                                    {14, QuestionRow(kScrollQuestion)},
+                                    {18, QuestionRow(kConfirmQuestion)}}));
+  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+
+  run.Send("N");
+  EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+}
+
+TEST_P(InteractiveTest, AnswerKeepsFirst126Characters) {
+  // A source whose name is 126 characters long: only an answer of exactly
+  // those characters finds it.
+  std::string name;
+  for (std::size_t i = 0; i < 126; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+  board.Write(name, Fixture("NEWS"));
+
+  TerminalRun run(Options({}));
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, name + "WXYZ"));
+  const TerminalScreen& screen = run.Screen();
+  ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& s) {
+    return s.Text(12, 1, 24) == name.substr(102);
+  })) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Idle(100ms);
+
+  // Echoed from column 59 and wrapped: 22 on row 10, 80 on row 11, 24 on row
+  // 12; the four further characters neither shown nor kept.
+  EXPECT_EQ(screen.RowText(10), QuestionRow(kSourceQuestion, name.substr(0, 22)));
+  EXPECT_EQ(screen.RowText(11), name.substr(22, 80));
+  EXPECT_EQ(screen.RowText(12), name.substr(102) + std::string(56, ' '));
+  EXPECT_EQ(Cursor(screen), (CursorPosition{12, 25}));
+
+  run.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUT\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
+  ExpectBulletinsFromNews(board, "OUT", false);
+}
+
+TEST_P(InteractiveTest, BackspaceRemovesLastCharacter) {
+  // 21 characters: with two more the answer reaches column 80 and wraps to
+  // row 11, so taking both back goes from row 11 to the end of row 10.
+  const std::string name = "NEWS-OF-THE-WEEK.TEXT";
+  for (const char* backspace : {"\x7f", "\x08"}) {
+    SCOPED_TRACE(backspace[0] == 0x7f ? "DEL" : "BS");
+    Board local;
+    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    local.Write(name, Fixture("NEWS"));
+    RunOptions options = Options({});
+    options.directory = local.Path();
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    // One on the empty answer, which has nothing to take.
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, backspace + name + "XY"));
+    ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Text(11, 1, 1) == "Y"; }))
+        << run.Describe();
+    run.Send(std::string(backspace) + backspace);
+    ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+      return s.Text(10, 80, 80) == " " && s.Text(11, 1, 1) == " ";
+    })) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    EXPECT_EQ(run.Screen().RowText(10), QuestionRow(kSourceQuestion, name));
+    EXPECT_EQ(run.Screen().RowText(11), std::string(80, ' '));
+    EXPECT_EQ(Cursor(run.Screen()), (CursorPosition{10, 80}));
+
+    run.Send("\r");
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUTX\x7f\r"));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "N"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    ExpectBulletinsFromNews(local, "OUT", false);
+    EXPECT_EQ(local.Names(), (std::vector<std::string>{name, "OUT.ANS", "OUT.ASC", "OUT.MON",
+                                                       "QUILL.CFG"}));
+  }
+}
+
+TEST_P(InteractiveTest, OnlyYAndNAnswer) {
+  const std::string old = "old bulletin\r\n";
+  board.Write("NEWS.ASC", old);
+  TerminalRun run(Options({}));
+  const TerminalScreen& screen = run.Screen();
+
+  // At each question the keys that answer nothing leave the screen and the
+  // cursor as they are; then a lower-case letter answers.
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", ""));
+  std::vector<std::string> before = Rows(screen);
+  SendNonAnswers(run);
+  EXPECT_EQ(Rows(screen), before) << "at the scroll-stop question";
+  EXPECT_EQ(Cursor(screen), (CursorPosition{14, 63}));
+  run.Send("y");
+
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
+  before = Rows(screen);
+  SendNonAnswers(run);
+  EXPECT_EQ(Rows(screen), before) << "at the confirmation";
+  EXPECT_EQ(Cursor(screen), (CursorPosition{18, 52}));
+  run.Send("y");
+
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, ""));
+  before = Rows(screen);
+  SendNonAnswers(run);
+  EXPECT_EQ(Rows(screen), before) << "at the overwrite question";
+  EXPECT_EQ(Cursor(screen), (CursorPosition{2, 49}));
+  EXPECT_EQ(board.Read("NEWS.ASC"), old);
+  run.Send("y");
+
+  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  EXPECT_TRUE(FinishShown(screen)) << run.Describe();
+  ExpectBulletinsFromNews(board, "NEWS", true);
+}
+
+TEST_P(InteractiveTest, NoToConfirmationEndsBeforeAnyFile) {
+  struct Case {
+    const char* key;
+    const char* source;  // NOPE is missing, which must not be noticed
+  };
+  for (const Case& c : {Case{"N", "NEWS"}, Case{"n", "NOPE"}}) {
+    SCOPED_TRACE(c.key);
+    Board local;
+    local.Standard();
+    const std::string old = "old bulletin\r\n";
+    local.Write("NEWS.ANS", old);
+    RunOptions options = Options({});
+    options.directory = local.Path();
+
+    TerminalRun run(options);
+    // The configuration has been read by the time the prompt shows; from then
+    // on nothing in the directory may be opened.
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    OpenWatch watch(local.Path());
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, c.source, "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
+    const std::vector<std::string> questions = Rows(run.Screen());
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(c.key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    // Read before anything here looks into the directory itself.
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "files opened or probed";
+
+    EXPECT_EQ(Rows(run.Screen()), questions);
+    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{18, 52}));
+    // No echo, no clear, no message: nothing printed after the answer.
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "");
+    EXPECT_EQ(run.Log().find("\x1b[2J", answeredAt), std::string::npos) << "screen cleared";
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "NEWS.ANS", "QUILL.CFG"}));
+    EXPECT_EQ(local.Read("NEWS.ANS"), old);
+  }
+}
+
+TEST_P(InteractiveTest, MissingSourceEndsInFileTroubleOnBlack) {
+  struct Case {
+    const char* what;
+    const char* source;
+    std::vector<std::string> bulletins;  // NEWS.* that exist beforehand
+    bool readOnlySource;
+  };
+  const std::vector<Case> cases = {
+      {"no bulletin", "NOPE", {}, false},
+      // The source is tested before the bulletins: no overwrite question.
+      {"a bulletin exists", "NOPE", {"NEWS.ASC"}, false},
+      // The probe opens for writing as well, which only an unprivileged user
+      // is refused.
+      {"read-only source", "NEWS", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Standard();
+    for (const std::string& bulletin : c.bulletins) local.Write(bulletin, "old\r\n");
+    RunOptions options = Options({});
+    options.directory = local.Path();
+    if (c.readOnlySource) {
+      local.OpenToEveryone();
+      local.Chmod("NEWS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      options.unprivileged = true;
+    }
+    const std::vector<std::string> namesBefore = local.Names();
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, c.source, "NEWS", "N"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
+    ExpectFileTroubleScreen(run, c.source, 0);
+    EXPECT_EQ(run.Log().find(kExistsNotice), std::string::npos) << "the overwrite question came";
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(local.Names(), namesBefore);
+    for (const std::string& bulletin : c.bulletins) EXPECT_EQ(local.Read(bulletin), "old\r\n");
+    EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS"));
+  }
+}
+
+TEST_P(InteractiveTest, NoToOverwriteLeavesBulletins) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> bulletins;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"all three", kSuffixes, "N"},
+      {"only the plain one", {".ASC"}, "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Standard();
+    std::map<std::string, std::string> old;
+    for (const std::string& suffix : c.bulletins) {
+      old["NEWS" + suffix] = "old " + suffix + "\r\n\x1b[0m\xcd\r\n";
+      local.Write("NEWS" + suffix, old["NEWS" + suffix]);
+    }
+    const std::vector<std::string> namesBefore = local.Names();
+    RunOptions options = Options({});
+    options.directory = local.Path();
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, ""));
+    const TerminalScreen& screen = run.Screen();
+    EXPECT_EQ(Rows(screen),
+              ScreenOf({{1, QuestionRow(kExistsNotice)}, {2, QuestionRow(kOverwriteQuestion)}}));
+    EXPECT_EQ(screen.Text(1, 24, 58), kExistsNotice);
+    EXPECT_EQ(screen.Text(2, 33, 48), kOverwriteQuestion);
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(Cursor(screen), (CursorPosition{2, 49}));
+    EXPECT_TRUE(screen.CursorVisible());
+
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(c.key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_EQ(Rows(screen), ScreenOf({}));
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{1, 1}));
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "")
+        << "printed after the answer";
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(local.Names(), namesBefore);
+    for (const auto& [name, bytes] : old) EXPECT_EQ(local.Read(name), bytes) << name;
+    EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS"));
+  }
+}
+
+TEST_P(InteractiveTest, YesToOverwriteRewritesBulletins) {
+  for (const std::string& suffix : kSuffixes) board.Write("NEWS" + suffix, "old\r\n");
+  TerminalRun run(Options({}));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, "Y"));
+  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
+  ExpectBulletinsFromNews(board, "NEWS", false);
+  for (const std::string& suffix : kSuffixes) {
+    EXPECT_FALSE(board.Read("NEWS" + suffix).value_or("").starts_with("old")) << suffix;
+  }
+}
+
+TEST_P(InteractiveTest, KeysAfterScrollStopAnswerAreDiscarded) {
+  // Typed in one go with the answer, a second Y would confirm and an N would
+  // end the run, if they were not thrown away.
+  for (const char* keys : {"YY", "yN"}) {
+    SCOPED_TRACE(keys);
+    Board local;
+    local.Standard();
+    RunOptions options = Options({});
+    options.directory = local.Path();
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", keys));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
+    run.Idle(300ms);
+    EXPECT_TRUE(run.Screen().RowText(18).starts_with(Centred(kConfirmQuestion)))
+        << run.Describe();
+    EXPECT_EQ(run.Screen().RowText(10), QuestionRow(kSourceQuestion, "NEWS"));
+    EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
+
+    run.Send("Y");
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    ExpectBulletinsFromNews(local, "NEWS", true);
+  }
+}
+
+TEST_P(InteractiveTest, KeyTypedAheadAtConfirmationAnswersOverwrite) {
+  struct Case {
+    const char* keys;
+    bool rewritten;
+  };
+  for (const Case& c : {Case{"YY", true}, Case{"Yn", false}}) {
+    SCOPED_TRACE(c.keys);
+    Board local;
+    local.Standard();
+    local.Write("NEWS.MON", "old\r\n");
+    RunOptions options = Options({});
+    options.directory = local.Path();
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "N"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, c.keys));
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_NE(run.Log().find(kOverwriteQuestion), std::string::npos) << "no overwrite question";
+    EXPECT_EQ(FinishShown(run.Screen()), c.rewritten) << run.Describe();
+    if (c.rewritten) {
+      ExpectBulletinsFromNews(local, "NEWS", false);
+    } else {
+      EXPECT_EQ(local.Read("NEWS.MON"), "old\r\n");
+      EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "NEWS.MON", "QUILL.CFG"}));
+    }
+  }
+}
+
+TEST_P(InteractiveTest, EmptyAnswers) {
+  const std::string piped = CrLfLines({"Piped in from the mailer.", "Second piped line."});
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* base;
+    std::optional<std::string> input;
+    const char* line;  // a line of the source each bulletin holds
+  };
+  const std::vector<Case> cases = {
+      // No NEWS on this board: the empty name is standard input.
+      {"empty source reads standard input", "", "NEWS", piped, "Second piped line."},
+      {"empty base leaves the bare suffixes", "NEWS", "", std::nullopt, "Welcome to The Quill"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    if (*c.source != '\0') local.Write(c.source, Fixture("NEWS"));
+    const std::vector<std::string> namesBefore = local.Names();
+    RunOptions options = Options({});
+    options.directory = local.Path();
+    options.input = c.input;
+
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, c.source, c.base, "N"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
+    EXPECT_EQ(run.Screen().RowText(10), CentredRow(std::string(c.base) + " Files made!"));
+
+    std::vector<std::string> namesAfter = namesBefore;
+    for (const std::string& suffix : kSuffixes) {
+      const std::string name = c.base + suffix;
+      namesAfter.push_back(name);
+      EXPECT_NE(local.Read(name).value_or("").find(c.line), std::string::npos)
+          << name << " does not hold the source";
+    }
+    std::sort(namesAfter.begin(), namesAfter.end());
+    EXPECT_EQ(local.Names(), namesAfter);
+  }
+}
+
+TEST_P(InteractiveTest, BulletinThatIsSourceIsRefused) {
+  // An empty plain suffix makes the plain bulletin of base NEWS the source.
+  board.Write("QUILL.CFG", ConfigWith({{7, ""}}));
+  TerminalRun run(Options({}));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, "Y"));
+  EXPECT_EQ(run.Screen().RowText(1), QuestionRow(kExistsNotice));
+  EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
+  ExpectFileTroubleScreen(run, "NEWS", 0);
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
+  ExpectTerminalRestored(run);
+}
+
+TEST_P(InteractiveTest, FullRunEndsOnBlackFinishScreen) {
+  TerminalRun run(Options({}));
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "BULL", "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_EQ(Rows(screen), ScreenOf({{10, CentredRow("BULL Files made!")},
+                                    {11, CentredRow("Thank you for using")},
+                                    {12, CentredRow("Quillpost v1.1")}}));
+  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(board.Names(),
+            (std::vector<std::string>{"BULL.ANS", "BULL.ASC", "BULL.MON", "NEWS", "QUILL.CFG"}));
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  ExpectBulletinsFromNews(board, "BULL", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, InteractiveTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+}  // namespace
+}  // namespace e2e
