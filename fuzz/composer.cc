@@ -8,8 +8,6 @@
 //   bar for the header's date row);
 // - the right bar stands where the column rules put it.
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "common/text.h"
 #include "composer/body_lines.h"

@@ -1,12 +1,13 @@
 #ifndef QUILLPOST_FUZZ_FUZZ_SUPPORT_H_
 #define QUILLPOST_FUZZ_FUZZ_SUPPORT_H_
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // Helpers shared by the fuzz targets. A broken property aborts, which
 // libFuzzer reports as a crash and keeps the input that caused it.

@@ -2,8 +2,6 @@
 // taken whole with 64-bit arithmetic and only then held to the 32-bit limits,
 // so a fault in the parser's digit-by-digit overflow test shows as a mismatch.
 
-#include "config/parse_number.h"
-
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <system_error>
 
 #include "common/text.h"
+#include "config/parse_number.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -3,17 +3,17 @@
 // the settings are accepted exactly when the five numeric ones parse and lie
 // in their ranges; an accepted file's fields are those lines.
 
-#include "config/settings.h"
-
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+
+#include <unistd.h>
 
 #include "common/text.h"
 #include "common/text_file.h"
 #include "config/parse_number.h"
+#include "config/settings.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

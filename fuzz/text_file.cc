@@ -6,17 +6,16 @@
 // Input: the first byte picks the read size (0..254 give 1..255 bytes, 255
 // the full buffer); the rest is the file.
 
-#include "common/text_file.h"
-
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "common/text.h"
+#include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev faketime libfaketime
   util-linux strace
+  clang libclang-rt-14-dev
   dpkg-dev man-db
 )
 
@@ -27,7 +28,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The fuzz targets for a short fixed budget each, then the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the ordinary build;
+# the last summary is the ordinary suite's.
+bash "$top/tools/fuzz.sh" 10
+bash "$top/tools/sanitize.sh" --output-on-failure
+
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+# The end-to-end runs mostly wait on the program's pauses, so they share the
+# cores well beyond one run each.
+ctest --output-on-failure -j"$(( $(nproc) > 16 ? $(nproc) : 16 ))"

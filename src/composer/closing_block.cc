@@ -115,5 +115,7 @@ ClosingBlock ComposeClosingBlock(const Settings& settings, const FrameStyle& sty
 void WriteClosingBlock(OutputSet& out, const Settings& settings, const FrameStyle& style,
                        bool scrollStop) {
   const ClosingBlock block = ComposeClosingBlock(settings, style, scrollStop);
-  for (int i = 0; i < block.count; ++i) EmitLine(out, block.lines[i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(block.count); ++i) {
+    EmitLine(out, block.lines[i]);
+  }
 }

@@ -10,7 +10,9 @@ void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal) {
     out += Cp437Utf8(byte);
   } else if (byte == 0x00) {
     out += ' ';
-  } else if (byte < 0x20 || byte == 0x7F) {
+  } else if (byte < 0x20 || byte == 0x7F || byte == 0x9B) {
+    // 0x9B (the cent sign) is also the 8-bit CSI: an 8-bit terminal would
+    // read "\x9B6n" as a cursor report request and type its answer back.
     out += '?';
   } else {
     out += static_cast<char>(byte);

@@ -89,7 +89,7 @@ TEST(AppendGlyph, Cp437TerminalGetsBytesButNeverControls) {
   };
   const Case cases[] = {
       {0x00, " "}, {0x01, "?"},    {0x1B, "?"},    {0x7F, "?"},
-      {'A', "A"},  {0x9B, "\x9B"}, {0xDB, "\xDB"}, {0xFF, "\xFF"},
+      {'A', "A"},  {0x9B, "?"}, {0xDB, "\xDB"}, {0xFF, "\xFF"},
   };
   for (const Case& c : cases) {
     std::string out;

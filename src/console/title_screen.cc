@@ -213,7 +213,7 @@ struct Picture {
     }
   }
 
-  static consteval const HalfRowCell& Cell(char upper, char lower) {
+  static constexpr const HalfRowCell& Cell(char upper, char lower) {
     for (const HalfRowCell& cell : kNoseCells) {
       if (cell.upper == upper && cell.lower == lower) return cell;
     }

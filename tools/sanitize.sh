@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds quillpost, the unit tests and the end-to-end tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset, in
+# build-asan/) and runs the whole suite. A sanitizer report aborts the process
+# it is in, so it fails its test whatever exit code the test expects.
+# Arguments go to ctest: tools/sanitize.sh -R ParseNumber
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUILL_ASAN_BUILD_DIR:-$top/build-asan}
+
+cd "$top"
+cmake --preset asan -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+ctest --preset asan --test-dir "$build" -j"$(nproc)" "$@"
