@@ -226,6 +226,9 @@ void InstallSignalHandlers() {
   // reported as an I/O error like any other.
   Ignore(SIGPIPE);
   Ignore(SIGXFSZ);
+  // Ctrl-Z is an ordinary key here; a stop sent from elsewhere is declined
+  // too, since a stopped run would leave the shell a terminal in raw mode.
+  Ignore(SIGTSTP);
 }
 
 bool IsCp437CharacterSet(const char* name) {
