@@ -2,6 +2,9 @@
 
 #include "composer/colour_codes.h"
 
+// Dates after 2038 must print right on 32-bit builds too.
+static_assert(sizeof(std::time_t) >= 8, "build with a 64-bit time_t (_TIME_BITS=64)");
+
 namespace {
 
 // A line of 79 characters: a blank, `left`, 76 `Horizontal`, `right`, with

@@ -59,6 +59,15 @@ TEST(DateText, GivesMonthDayYearAndTimeHoursMinutesSeconds) {
   EXPECT_EQ(TimeText(now).View(), "23:04:07");
 }
 
+TEST(DateText, ReadsAClockPast2038) {
+  // 2040-03-05 09:04:07 UTC: past the end of a 32-bit time_t.
+  const std::time_t seconds = static_cast<std::time_t>(2214551047LL);
+  std::tm now{};
+  ASSERT_NE(gmtime_r(&seconds, &now), nullptr);
+  EXPECT_EQ(DateText(now).View(), "03-05-2040");
+  EXPECT_EQ(TimeText(now).View(), "09:04:07");
+}
+
 TEST(ComposeHeader, WritesTheThreeLinesToTheirSinks) {
   const auto lines = ComposeHeader(Board(""), FrameStyles[0], kDate, kTime);
   const std::string top = " \xC9" + Repeat(10, '\xCD') + "\xCB" + Repeat(56, '\xCD') + "\xCB" +

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 // Every golden date row carries this time; a run's own time is checked and
 // then put in its place.
-constexpr std::string_view kFixtureTime = "09:04:12";
 
 // Box-drawing glyphs of frame style 1 as the terminal receives them (UTF-8).
 constexpr std::string_view kDoubleHorizontal = "\u2550";  // CP437 0xCD
@@ -160,16 +159,11 @@ TEST_P(BulletinGoldenTest, FilesMatchHandCheckedBulletins) {
   std::vector<std::string> times;
   for (const auto& [name, want] : expected) {
     SCOPED_TRACE(name);
-    std::string got = board.Read(name).value_or("");
-    const std::size_t at = want.find(kFixtureTime);
-    ASSERT_NE(at, std::string::npos) << "the golden file has no time";
-    ASSERT_EQ(want.find(kFixtureTime, at + 1), std::string::npos) << "the golden file has two";
-    if (got.size() >= at + kFixtureTime.size()) {
-      const std::string time = got.substr(at, kFixtureTime.size());
-      EXPECT_TRUE(InRunWindow(time)) << "the time's place holds " << Escaped(time);
-      times.push_back(time);
-      got.replace(at, kFixtureTime.size(), kFixtureTime);
-    }
+    const Restamped stamped = WithGoldenStamp(board.Read(name).value_or(""));
+    EXPECT_TRUE(HeaderStampFits(run.Clock(), stamped.date, stamped.time))
+        << stamped.date << " " << stamped.time;
+    times.push_back(stamped.date + " " + stamped.time);
+    const std::string& got = stamped.bytes;
     EXPECT_TRUE(got == want) << FirstDifference(want, got);
   }
   // The clock is read once, so all three files show the same moment.
@@ -231,9 +225,9 @@ TEST_P(ConsoleEchoTest, ColourBulletinInViewThenResetToWhiteOnBlack) {
                                        Repeat(kDoubleHorizontal, 8) + "\u2557");
   CheckColours(screen, 1, 1, 79, kFrame, kBlue, faults);
 
-  EXPECT_EQ(screen.Text(2, 3, 12), kRunDate);
+  EXPECT_TRUE(HeaderStampFits(run.Clock(), screen.Text(2, 3, 12), screen.Text(2, 71, 78)))
+      << screen.Text(2, 3, 12) << " " << screen.Text(2, 71, 78);
   EXPECT_EQ(screen.Text(2, 34, 48), "The Quill Board");
-  EXPECT_TRUE(InRunWindow(screen.Text(2, 71, 78))) << screen.Text(2, 71, 78);
   for (int column : {2, 13, 70, 79}) {
     EXPECT_EQ(screen.Text(2, column, column), kDoubleVertical) << "column " << column;
     CheckColours(screen, 2, column, column, kFrame, kBlue, faults);

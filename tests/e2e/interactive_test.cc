@@ -124,8 +124,7 @@ std::string PrintedText(std::string_view bytes) {
 // leaves its trace here though it changes nothing.
 class OpenWatch {
  public:
-  explicit OpenWatch(const fs::path& directory)
-      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  explicit OpenWatch(const fs::path& directory) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_ < 0 || inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CREATE) < 0) {
       throw std::runtime_error(std::string("inotify: ") + std::strerror(errno));
     }
@@ -157,10 +156,10 @@ class OpenWatch {
 // for a key, then types `keys`.
 void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
   const std::string centred = Centred(question);
-  ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& screen) {
+  const auto asked = [&](const TerminalScreen& screen) {
     return screen.RowText(row).starts_with(centred);
-  })) << "waiting for \"" << question << "\"\n"
-      << run.Describe();
+  };
+  ASSERT_TRUE(run.WaitFor(asked)) << "waiting for " << question << "\n" << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
   run.Send(keys);
 }
@@ -175,9 +174,7 @@ void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view
   ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, scrollStop));
 }
 
-void Confirm(TerminalRun& run, std::string_view keys) {
-  Answer(run, 18, kConfirmQuestion, keys);
-}
+void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirmQuestion, keys); }
 
 // Types the keys that answer nothing, the lone Esc last and after a pause so
 // that it cannot join a later key as Alt with that key, and gives the program
@@ -313,13 +310,13 @@ TEST_P(InteractiveTest, BackspaceRemovesLastCharacter) {
     EXPECT_EQ(Cursor(run.Screen()), (CursorPosition{10, 80}));
 
     run.Send("\r");
-    ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUTX\x7f\r"));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUTX" + std::string(backspace) + "\r"));
     ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "N"));
     ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
     ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
     ExpectBulletinsFromNews(local, "OUT", false);
-    EXPECT_EQ(local.Names(), (std::vector<std::string>{name, "OUT.ANS", "OUT.ASC", "OUT.MON",
-                                                       "QUILL.CFG"}));
+    EXPECT_EQ(local.Names(),
+              (std::vector<std::string>{name, "OUT.ANS", "OUT.ASC", "OUT.MON", "QUILL.CFG"}));
   }
 }
 
@@ -518,8 +515,7 @@ TEST_P(InteractiveTest, KeysAfterScrollStopAnswerAreDiscarded) {
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", keys));
     ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
     run.Idle(300ms);
-    EXPECT_TRUE(run.Screen().RowText(18).starts_with(Centred(kConfirmQuestion)))
-        << run.Describe();
+    EXPECT_TRUE(run.Screen().RowText(18).starts_with(Centred(kConfirmQuestion))) << run.Describe();
     EXPECT_EQ(run.Screen().RowText(10), QuestionRow(kSourceQuestion, "NEWS"));
     EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
 

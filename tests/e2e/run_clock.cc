@@ -23,8 +23,7 @@ bool DigitsAt(std::string_view text, std::initializer_list<std::size_t> places) 
 }
 
 bool IsTime(std::string_view text) {
-  return text.size() == 8 && text[2] == ':' && text[5] == ':' &&
-         DigitsAt(text, {0, 1, 3, 4, 6, 7});
+  return text.size() == 8 && text[2] == ':' && text[5] == ':' && DigitsAt(text, {0, 1, 3, 4, 6, 7});
 }
 
 bool IsDate(std::string_view text) {
@@ -40,8 +39,7 @@ int Number(std::string_view digits) {
 
 // The moment that the fields name, or nothing when they name none (a 13th
 // month, the 30th of February, a 25th hour): timegm would carry those over.
-std::optional<std::time_t> Moment(int year, int month, int day, int hour, int minute,
-                                  int second) {
+std::optional<std::time_t> Moment(int year, int month, int day, int hour, int minute, int second) {
   std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
@@ -49,10 +47,12 @@ std::optional<std::time_t> Moment(int year, int month, int day, int hour, int mi
   fields.tm_hour = hour;
   fields.tm_min = minute;
   fields.tm_sec = second;
+  // timegm normalises the fields it is given, so the check is against the
+  // arguments.
   const std::time_t moment = timegm(&fields);
   std::tm back{};
-  if (gmtime_r(&moment, &back) == nullptr || back.tm_year != fields.tm_year ||
-      back.tm_mon != fields.tm_mon || back.tm_mday != day || back.tm_hour != hour ||
+  if (gmtime_r(&moment, &back) == nullptr || back.tm_year != year - 1900 ||
+      back.tm_mon != month - 1 || back.tm_mday != day || back.tm_hour != hour ||
       back.tm_min != minute || back.tm_sec != second) {
     return std::nullopt;
   }
@@ -92,8 +92,8 @@ MaskedTimes MaskRunTimes(std::string_view bytes) {
 
 FakeClockSetting ParseFakeTime(std::string_view fakeTime) {
   const auto refuse = [fakeTime]() {
-    return std::invalid_argument("fake clock setting not understood: \"" +
-                                 std::string(fakeTime) + "\"");
+    return std::invalid_argument("fake clock setting not understood: \"" + std::string(fakeTime) +
+                                 "\"");
   };
   // @YYYY-MM-DD HH:MM:SS
   const std::string_view stamp = fakeTime.substr(0, 20);
@@ -104,8 +104,7 @@ FakeClockSetting ParseFakeTime(std::string_view fakeTime) {
   }
   const std::optional<std::time_t> start =
       Moment(Number(stamp.substr(1, 4)), Number(stamp.substr(6, 2)), Number(stamp.substr(9, 2)),
-             Number(stamp.substr(12, 2)), Number(stamp.substr(15, 2)),
-             Number(stamp.substr(18, 2)));
+             Number(stamp.substr(12, 2)), Number(stamp.substr(15, 2)), Number(stamp.substr(18, 2)));
   if (!start) throw refuse();
 
   FakeClockSetting setting{static_cast<double>(*start), 1};
@@ -122,8 +121,8 @@ FakeClockSetting ParseFakeTime(std::string_view fakeTime) {
 testing::AssertionResult HeaderStampFits(const RunClock& clock, std::string_view date,
                                          std::string_view time) {
   if (!IsDate(date) || !IsTime(time)) {
-    return testing::AssertionFailure() << "\"" << date << "\" \"" << time
-                                       << "\" is no MM-DD-YYYY HH:MM:SS";
+    return testing::AssertionFailure()
+           << "\"" << date << "\" \"" << time << "\" is no MM-DD-YYYY HH:MM:SS";
   }
   const std::optional<std::time_t> moment =
       Moment(Number(date.substr(6, 4)), Number(date.substr(0, 2)), Number(date.substr(3, 2)),
@@ -138,8 +137,8 @@ testing::AssertionResult HeaderStampFits(const RunClock& clock, std::string_view
   const double shown = static_cast<double>(*moment);
   if (shown < earliest || shown > latest) {
     return testing::AssertionFailure()
-           << date << " " << time << " lies outside " << Shown(earliest) << " .. "
-           << Shown(latest) << " of the " << (clock.fake ? "fake" : "real") << " clock";
+           << date << " " << time << " lies outside " << Shown(earliest) << " .. " << Shown(latest)
+           << " of the " << (clock.fake ? "fake" : "real") << " clock";
   }
   return testing::AssertionSuccess();
 }

@@ -46,11 +46,11 @@ FakeClockSetting ParseFakeTime(std::string_view fakeTime);
 /// The clock one run read, and when the run took place on the real clock.
 /// Times are seconds since 1970 (UTC).
 struct RunClock {
-  bool fake = false;    ///< the preloaded fake clock; false: the real clock
-  double start = 0;     ///< the run's clock when the program was started
-  double rate = 1;      ///< the run's clock's seconds per real second
+  bool fake = false;  ///< the preloaded fake clock; false: the real clock
+  double start = 0;   ///< the run's clock when the program was started
+  double rate = 1;    ///< the run's clock's seconds per real second
   double realStart = 0;
-  double realEnd = 0;   ///< when the program ended, or when it was last looked at
+  double realEnd = 0;  ///< when the program ended, or when it was last looked at
 
   /// The latest time the run's clock can have shown.
   double Latest() const { return start + (realEnd - realStart) * rate; }

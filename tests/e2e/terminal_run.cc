@@ -104,34 +104,32 @@ ElfKind KindOf(const std::filesystem::path& executable) {
   return ReadElf<Elf64_Ehdr, Elf64_Phdr>(in, false);
 }
 
-std::string FakeTimeLibraryFor(const std::filesystem::path& executable) {
-  const ElfKind kind = KindOf(executable);
-  if (!kind.dynamic) {
-    throw std::runtime_error(executable.string() +
-                             " is statically linked: the fake clock cannot be preloaded");
-  }
-  const std::string library =
-      kind.bits32 ? QUILL_E2E_FAKETIME_LIBRARY32 : QUILL_E2E_FAKETIME_LIBRARY;
-  if (library.empty()) {
-    throw std::runtime_error("no 32-bit libfaketime for " + executable.string());
-  }
-  return library;
-}
+// Every pause one run can make, together: the title's 5000 ms, the finish
+// screen's 3000 ms, the file error's 5000 ms and its beep, with room to spare.
+constexpr auto kAllPauses = 15s;
+
+// What a program sleeps in, if anything.
+enum class Sleep { kNone, kInput, kPause };
 
 // The calls a program blocks in while it waits for input: read, readv,
-// select, poll, pselect6, ppoll and the epoll waits, by their numbers in the
-// x86-64 and the i386 system call tables.
-bool IsInputWait(long call, bool bits32) {
-  static constexpr long kCalls64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
-  static constexpr long kCalls32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
+// select, poll, pselect6, ppoll and the epoll waits; and those it pauses in:
+// nanosleep and clock_nanosleep (with the i386 clock_nanosleep_time64 of a
+// 64-bit time_t). By their numbers in the x86-64 and i386 system call tables.
+Sleep SleepOfCall(long call, bool bits32) {
+  static constexpr long kInput64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
+  static constexpr long kInput32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
+  static constexpr long kPause64[] = {35, 230};
+  static constexpr long kPause32[] = {162, 267, 407};
   const auto holds = [call](const auto& calls) {
     return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
   };
-  return bits32 ? holds(kCalls32) : holds(kCalls64);
+  if (bits32 ? holds(kInput32) : holds(kInput64)) return Sleep::kInput;
+  if (bits32 ? holds(kPause32) : holds(kPause64)) return Sleep::kPause;
+  return Sleep::kNone;
 }
 
-// True while `pid` sleeps inside one of those calls.
-bool SleepsInInputWait(pid_t pid, bool bits32) {
+// What `pid` sleeps in right now.
+Sleep SleepOf(pid_t pid, bool bits32) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::ifstream stat(proc + "/stat");
   std::string statLine;
@@ -140,12 +138,72 @@ bool SleepsInInputWait(pid_t pid, bool bits32) {
   // blanks itself.
   const std::size_t close = statLine.rfind(')');
   if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') {
-    return false;
+    return Sleep::kNone;
   }
   std::ifstream syscall(proc + "/syscall");
   long call = -1;
-  if (!(syscall >> call)) return false;
-  return IsInputWait(call, bits32);
+  if (!(syscall >> call)) return Sleep::kNone;
+  return SleepOfCall(call, bits32);
+}
+
+// The time one wait may take, in the time of the fake clock's setting. With
+// a pace above 1 (the real clock standing in for a fast fake one) a stretch
+// that the program sleeps in a pause is charged only 1/pace of its length,
+// as the fake clock would have shortened it; the wait then still ends after
+// its allowance and all the program's pauses, so a stuck sleep fails it.
+class Allowance {
+ public:
+  Allowance(std::chrono::milliseconds allowance, pid_t pid, bool bits32, double pace)
+      : allowance_(allowance),
+        pid_(pid),
+        bits32_(bits32),
+        pace_(pace),
+        last_(Clock::now()),
+        hardEnd_(last_ + allowance + (pace > 1 ? kAllPauses : 0s)) {}
+
+  // Charges the time since the last charge (or the start) in full, or at the
+  // pause pace when the program slept in a pause at the last charge;
+  // `running` tells whether it can be looked at now. True while some of the
+  // allowance is left.
+  bool Charge(bool running) {
+    const auto now = Clock::now();
+    const std::chrono::duration<double> spent = now - last_;
+    charged_ += pausing_ ? spent / pace_ : spent;
+    last_ = now;
+    pausing_ = Pausing(running);
+    return charged_ < allowance_ && now < hardEnd_;
+  }
+
+  // How long to read before the next charge: at most `step`.
+  std::chrono::milliseconds Step(std::chrono::milliseconds step) const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(allowance_ - charged_);
+    return std::clamp(left, 1ms, step);
+  }
+
+ private:
+  bool Pausing(bool running) const {
+    return running && pace_ > 1 && SleepOf(pid_, bits32_) == Sleep::kPause;
+  }
+
+  std::chrono::duration<double> allowance_;
+  std::chrono::duration<double> charged_{0};
+  pid_t pid_;
+  bool bits32_;
+  double pace_;
+  Clock::time_point last_;
+  Clock::time_point hardEnd_;
+  bool pausing_ = false;
+};
+
+// Seconds since 1970 on the real clock.
+double WallNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The pace at which a pause is charged: on the real clock that of the fake
+// setting the test was written for.
+double PausePace(const RunOptions& options) {
+  return FakeClockReaches(options.executable) ? 1 : ParseFakeTime(options.fakeTime).rate;
 }
 
 bool AsNobody(const RunOptions& options) { return options.unprivileged && geteuid() == 0; }
@@ -217,6 +275,11 @@ std::string Escaped(std::string_view bytes) {
 
 }  // namespace
 
+bool FakeClockReaches(const std::filesystem::path& executable) {
+  const ElfKind kind = KindOf(executable);
+  return kind.dynamic && !kind.bits32;
+}
+
 void PrintTo(const ExitStatus& status, std::ostream* out) {
   if (status.exited) {
     *out << "exit code " << status.code;
@@ -228,18 +291,30 @@ void PrintTo(const ExitStatus& status, std::ostream* out) {
 }
 
 std::vector<std::string> RunEnvironment(const RunOptions& options) {
-  return {
+  std::vector<std::string> environment = {
       "PATH=/usr/bin:/bin",
       "HOME=" + options.directory.string(),
       "TZ=UTC",
       "TERM=xterm-256color",
-      "LD_PRELOAD=" + FakeTimeLibraryFor(options.executable),
-      "FAKETIME=" + options.fakeTime,
   };
+  if (FakeClockReaches(options.executable)) {
+    environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
+    environment.push_back("FAKETIME=" + options.fakeTime);
+  }
+  return environment;
 }
 
 TerminalRun::TerminalRun(const RunOptions& options)
-    : screen_(options.rows, options.columns), bits32_(KindOf(options.executable).bits32) {
+    : screen_(options.rows, options.columns),
+      bits32_(KindOf(options.executable).bits32),
+      realClock_(!FakeClockReaches(options.executable)),
+      pausePace_(PausePace(options)) {
+  if (realClock_) {
+    clock_.fake = false;
+  } else {
+    const FakeClockSetting setting = ParseFakeTime(options.fakeTime);
+    clock_ = RunClock{true, setting.start, setting.rate, 0, 0};
+  }
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -253,6 +328,8 @@ TerminalRun::TerminalRun(const RunOptions& options)
   if (options.separateStandardError) standardError_ = MemoryFile("stderr", "");
   Launch launch(options);
 
+  clock_.realStart = WallNow();
+  if (realClock_) clock_.start = clock_.realStart;
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
@@ -287,6 +364,7 @@ void TerminalRun::Reap(bool block) {
   if (got == pid_) {
     ended_ = true;
     status_ = StatusOf(waitStatus);
+    clock_.realEnd = WallNow();
   }
 }
 
@@ -317,39 +395,37 @@ void TerminalRun::DrainAfterExit() {
 
 bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& condition,
                           std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  Allowance allowance(timeout, pid_, bits32_, pausePace_);
   for (;;) {
     if (condition(screen_)) return true;
     if (ended_) {
       DrainAfterExit();
       return condition(screen_);
     }
-    const auto now = Clock::now();
-    if (now >= deadline) return false;
-    Pump(std::min<std::chrono::milliseconds>(
-        20ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+    if (!allowance.Charge(true)) return false;
+    Pump(allowance.Step(20ms));
   }
 }
 
 bool TerminalRun::WaitUntilReading(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!ended_ && Clock::now() < deadline) {
+  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  while (!ended_ && allowance.Charge(true)) {
     Pump(2ms);
-    if (!ended_ && SleepsInInputWait(pid_, bits32_)) return true;
+    if (!ended_ && SleepOf(pid_, bits32_) == Sleep::kInput) return true;
   }
   return false;
 }
 
 void TerminalRun::Idle(std::chrono::milliseconds duration) {
-  const auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline) Pump(10ms);
+  Allowance allowance(duration, pid_, bits32_, pausePace_);
+  while (allowance.Charge(!ended_)) Pump(allowance.Step(10ms));
 }
 
 void TerminalRun::Send(std::string_view keys) { WriteAll(master_, keys); }
 
 ExitStatus TerminalRun::WaitExit(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!ended_ && Clock::now() < deadline) Pump(20ms);
+  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  while (!ended_ && allowance.Charge(true)) Pump(allowance.Step(20ms));
   if (!ended_) return ExitStatus{};
   DrainAfterExit();
   return status_;
@@ -365,11 +441,17 @@ termios TerminalRun::ModesNow() const {
   return modes;
 }
 
+RunClock TerminalRun::Clock() const {
+  RunClock clock = clock_;
+  if (!ended_) clock.realEnd = WallNow();
+  return clock;
+}
+
 std::string TerminalRun::Describe() const {
   std::ostringstream out;
   out << "status: ";
   PrintTo(ended_ ? status_ : ExitStatus{}, &out);
-  out << "\n" << screen_.Dump();
+  out << "; clock: " << (realClock_ ? "real" : "fake") << "\n" << screen_.Dump();
   constexpr std::size_t kTail = 600;
   std::string_view tail(log_);
   if (tail.size() > kTail) tail.remove_prefix(tail.size() - kTail);
@@ -397,10 +479,10 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
   }
 
   DetachedResult result;
-  const auto deadline = Clock::now() + timeout;
+  Allowance allowance(timeout, pid, KindOf(options.executable).bits32, PausePace(options));
   int waitStatus = 0;
   pid_t got = 0;
-  while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && Clock::now() < deadline) {
+  while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && allowance.Charge(true)) {
     usleep(5000);
   }
   if (got == 0) {
