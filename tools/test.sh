@@ -11,7 +11,7 @@ packages=(
   cmake g++ g++-multilib make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev faketime libfaketime
-  util-linux strace
+  util-linux strace valgrind
   clang libclang-rt-14-dev
   dpkg-dev man-db
 )

@@ -20,7 +20,12 @@ void RunTimeError(int errorNumber, const Text& name) {
   std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", reporting,
                 std::strerror(reporting), name.Length(), name.chars);
   // Standard error keeps a record when it is not the screen itself.
-  if (!isatty(STDERR_FILENO)) std::fprintf(stderr, "quillpost: %s\n", message);
+  if (!isatty(STDERR_FILENO)) {
+    std::fprintf(stderr,
+                 "quillpost: %s\nquillpost: the run stopped there, so the bulletins are "
+                 "incomplete; mend the cause and run it again\n",
+                 message);
+  }
   WriteText("\r\n");
   WriteLine(Text(message));
   std::exit(reporting);
