@@ -17,6 +17,9 @@ constexpr const char* kValgrind = "/usr/bin/valgrind";
 
 TEST(ValgrindTest, AWholeRunIsClean) {
   if (!std::filesystem::exists(kValgrind)) GTEST_SKIP() << "valgrind is not installed";
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime and memcheck exclude each other";
+#endif
   // Memcheck runs 64-bit and dynamically linked programs; the first
   // executable of the list is the ordinary build.
   const std::string executable = Executables().front();
