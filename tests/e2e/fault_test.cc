@@ -1,0 +1,567 @@
+// Runs whose input/output calls fail underneath them: a bulletin on a full
+// device or a disk that fills up, a file-size limit, a bulletin whose close
+// fails, a source whose read fails, and a bulletin that the system takes in
+// pieces. A failure must end the run with its error number, never pass for a
+// finished run, leave the source as it was and leave the terminal usable.
+// The terminal's own failures, a hang-up during a key read or an echo write,
+// are in signal_test.cc.
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "quillpost_fixture.h"
+#include "run_clock.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr std::size_t kPage = 4096;
+
+const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
+
+// `count` numbered lines of 60 characters: with the frame and the codes that
+// is several of the program's 64 KiB buffers in every bulletin, so the files
+// are written while the source is still being read.
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    std::string line = "Line " + std::to_string(i) + " of a source long enough to fill buffers";
+    line.resize(60, '.');
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// The program that a TerminalRun has just started: this process's only child.
+pid_t ProgramPid() {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name in parentheses may hold blanks; state and parent
+    // follow its closing parenthesis.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    // An ended child that is not yet waited for counts: it is still the one.
+    if (rest >> state >> parent && parent == getpid()) {
+      children.push_back(std::stoi(name));
+    }
+  }
+  if (children.size() != 1) throw std::runtime_error("expected one child process");
+  return children.front();
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    Fail("posix_spawn " + arguments[0]);
+  }
+  return pid;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// strace attached to a running program so that the `when`th `call` on the
+// file `path` fails with `error` (a name such as "EIO"). Only calls on that
+// file count and change, so the program's terminal, its other files and its
+// start-up are left alone. Attach while the program waits for the "$": its
+// wait is restarted under another call number, which WaitUntilReading does
+// not know, so the "$" is typed without asking again.
+class Injection {
+ public:
+  Injection(pid_t pid, const std::string& call, const fs::path& path, const std::string& error,
+            int when, const fs::path& logDirectory)
+      : log_(logDirectory / ("strace-" + call + ".log")),
+        messages_(logDirectory / ("strace-" + call + ".out")) {
+    pid_ = Spawn({kStrace, "-p", std::to_string(pid), "-P", path.string(), "-e", "trace=" + call,
+                  "-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when),
+                  "-o", log_.string()},
+                 messages_);
+    // The program is stopped for strace right after it reports the attach,
+    // so no call of the program's can slip past between the two.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ReadAll(messages_).find("attached") == std::string::npos) {
+      int status = 0;
+      const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (ended || std::chrono::steady_clock::now() > deadline) {
+        if (!ended) Stop();
+        pid_ = -1;
+        throw std::runtime_error("strace did not attach: " + ReadAll(messages_));
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  ~Injection() {
+    if (pid_ > 0) Stop();
+  }
+  Injection(const Injection&) = delete;
+  Injection& operator=(const Injection&) = delete;
+
+  /// What strace saw, once the program has ended (strace ends with it).
+  std::string Log() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+      } else if (std::chrono::steady_clock::now() > deadline) {
+        Stop();
+        pid_ = -1;
+      } else {
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    return ReadAll(log_);
+  }
+
+ private:
+  void Stop() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  fs::path log_;
+  fs::path messages_;
+  pid_t pid_ = -1;
+};
+
+// Why strace cannot attach to a program this process starts, if it cannot:
+// without root, Yama's ptrace scope lets a process trace only its own
+// descendants, and strace is the program's sibling.
+std::optional<std::string> AttachForbidden() {
+  if (geteuid() == 0) return std::nullopt;
+  std::ifstream scope("/proc/sys/kernel/yama/ptrace_scope");
+  int level = 0;
+  if (scope >> level && level > 0) {
+    return "strace may not attach to a sibling process (kernel.yama.ptrace_scope " +
+           std::to_string(level) + ")";
+  }
+  return std::nullopt;
+}
+
+// This test process's own mount namespace, entered once: mounts made in it
+// are seen by the programs it starts and by nothing outside. Without root a
+// user namespace that maps only the caller's own ids gives the right to mount.
+std::optional<std::string> EnterPrivateMounts() {
+  static std::optional<std::string> failure;
+  static bool entered = false;
+  if (entered || failure) return failure;
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  bool ok;
+  if (uid == 0) {
+    ok = unshare(CLONE_NEWNS) == 0;
+  } else {
+    ok = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+    for (const auto& [file, text] : std::vector<std::pair<const char*, std::string>>{
+             {"/proc/self/setgroups", "deny"},
+             {"/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1"},
+             {"/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"}}) {
+      std::ofstream out(file);
+      out << text;
+      out.close();
+      ok = ok && static_cast<bool>(out);
+    }
+  }
+  // Mounts below / must not travel back to the namespace that was left.
+  ok = ok && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  if (!ok) {
+    failure = std::string("no private mount namespace: ") + std::strerror(errno);
+  } else {
+    entered = true;
+  }
+  return failure;
+}
+
+// A tmpfs of `bytes` mounted on `directory` (created) while the object lives.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& directory, std::size_t bytes) : directory_(directory) {
+    fs::create_directory(directory_);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    if (mount("tmpfs", directory_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      Fail("mount tmpfs on " + directory_.string());
+    }
+  }
+  ~SmallDisk() { umount2(directory_.c_str(), MNT_DETACH); }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+ private:
+  fs::path directory_;
+};
+
+// Lets the running program `pid` write no file beyond `bytes`. Set from
+// outside once the program runs, so that nothing of its start (the preloaded
+// fake clock makes a file of its own) meets the limit; SIGXFSZ keeps its
+// default, so a program that did not ignore it would die of it.
+void LimitFileSize(pid_t pid, rlim_t bytes) {
+  rlimit limit{};
+  if (prlimit(pid, RLIMIT_FSIZE, nullptr, &limit) != 0) Fail("prlimit");
+  limit.rlim_cur = bytes;
+  if (prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) != 0) Fail("prlimit");
+}
+
+// Some row of the screen shows `number` and, when given, `name`: the error
+// message names the failure and the file it happened on.
+bool MessageShown(const TerminalScreen& screen, int number, std::string_view name) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    const std::string text = screen.RowText(row);
+    if (text.find(std::to_string(number)) != std::string::npos &&
+        (name.empty() || text.find(name) != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The run ended with `error` after a failure on `file` (any file when empty):
+// the message, no finish screen, the source unchanged, the terminal restored.
+void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const Board& board,
+                     std::string_view source, std::string_view sourceBytes) {
+  EXPECT_EQ(run.WaitExit(), Exited(error)) << run.Describe();
+  EXPECT_TRUE(MessageShown(run.Screen(), error, file))
+      << "no message naming " << error << " and \"" << file << "\"\n"
+      << run.Describe();
+  EXPECT_FALSE(FinishShown(run.Screen())) << "a failed run showed the finish screen";
+  EXPECT_EQ(board.Read(source), std::string(sourceBytes)) << "the source changed";
+  ExpectTerminalRestored(run);
+}
+
+// The three bulletins of `base`, with the run's time of day masked.
+std::vector<std::string> Bulletins(const Board& board, const std::string& base) {
+  std::vector<std::string> files;
+  for (const std::string& suffix : kSuffixes) {
+    files.push_back(MaskRunTimes(board.Read(base + suffix).value_or("(missing)")).masked);
+  }
+  return files;
+}
+
+// Runs `quillpost source` to its end and gives its bulletins.
+std::vector<std::string> ReferenceRun(const RunOptions& options, const Board& board,
+                                      const std::string& source) {
+  TerminalRun run(options);
+  PassPrompt(run);
+  EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  return Bulletins(board, source);
+}
+
+class FaultTest : public QuillpostTest {
+ protected:
+  void SetUp() override { board.Write("QUILL.CFG", Fixture("QUILL.CFG")); }
+};
+
+TEST_P(FaultTest, BulletinOnFullDeviceStopsWithEnospc) {
+  // Each bulletin's buffer reaches the device only at its first flush, so
+  // every one of the three must have its own failure seen.
+  for (const std::string& suffix : kSuffixes) {
+    SCOPED_TRACE(suffix);
+    Board local;
+    local.Standard();
+    local.Symlink("NEWS" + suffix, "/dev/full");
+    RunOptions options = Options({"NEWS"});
+    options.directory = local.Path();
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ExpectStoppedBy(run, ENOSPC, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
+  }
+}
+
+TEST_P(FaultTest, TinyDiskStopsWithEnospc) {
+  if (std::optional<std::string> failure = EnterPrivateMounts()) GTEST_SKIP() << *failure;
+  const std::string source = NumberedLines(2000);
+  board.Write("BIG", source);
+  // From one page, where the first flush already fails, to a size that
+  // takes part of the bulletins.
+  for (std::size_t size : {kPage, 4 * kPage, 16 * kPage}) {
+    SCOPED_TRACE("tmpfs of " + std::to_string(size) + " bytes");
+    const std::string disk = "disk" + std::to_string(size);
+    SmallDisk mounted(board.PathOf(disk), size);
+    board.Symlink(disk + "/BIG", "../BIG");
+    TerminalRun run(Options({disk + "/BIG"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ExpectStoppedBy(run, ENOSPC, disk + "/BIG", board, "BIG", source);
+  }
+}
+
+TEST_P(FaultTest, DiskOnePageShortStopsAndFullSizeCompletes) {
+  if (std::optional<std::string> failure = EnterPrivateMounts()) GTEST_SKIP() << *failure;
+  const std::string source = NumberedLines(2000);
+  board.Write("BIG", source);
+  fs::create_directory(board.PathOf("ref"));
+  board.Symlink("ref/BIG", "../BIG");
+  const std::vector<std::string> reference = ReferenceRun(Options({"ref/BIG"}), board, "ref/BIG");
+  ASSERT_FALSE(HasFailure());
+  // A tmpfs counts whole pages per file.
+  std::size_t needed = 0;
+  for (const std::string& suffix : kSuffixes) {
+    needed += (fs::file_size(board.PathOf("ref/BIG" + suffix)) + kPage - 1) / kPage * kPage;
+  }
+
+  {
+    SCOPED_TRACE("one page short");
+    SmallDisk mounted(board.PathOf("short"), needed - kPage);
+    board.Symlink("short/BIG", "../BIG");
+    TerminalRun run(Options({"short/BIG"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ExpectStoppedBy(run, ENOSPC, "short/BIG", board, "BIG", source);
+  }
+  {
+    SCOPED_TRACE("exactly enough");
+    SmallDisk mounted(board.PathOf("full"), needed);
+    board.Symlink("full/BIG", "../BIG");
+    TerminalRun run(Options({"full/BIG"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_TRUE(Bulletins(board, "full/BIG") == reference) << "the bulletins differ";
+  }
+}
+
+TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
+  const std::string source = NumberedLines(2000);
+  board.Write("BIG", source);
+  const std::vector<std::string> reference = ReferenceRun(Options({"BIG"}), board, "BIG");
+  ASSERT_FALSE(HasFailure());
+  rlim_t largest = 0;
+  for (const std::string& suffix : kSuffixes) {
+    largest = std::max<rlim_t>(largest, fs::file_size(board.PathOf("BIG" + suffix)));
+  }
+
+  struct Case {
+    rlim_t limit;
+    bool completes;
+  };
+  // No byte at all; less than a buffer; exactly one buffer, so that the
+  // second flush starts at the limit; one byte short; exactly enough.
+  const std::vector<Case> cases = {
+      {0, false}, {1000, false}, {64 * 1024, false}, {largest - 1, false}, {largest, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("file-size limit " + std::to_string(c.limit));
+    TerminalRun run(Options({"BIG"}));
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    LimitFileSize(ProgramPid(), c.limit);
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    if (c.completes) {
+      EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+      EXPECT_TRUE(Bulletins(board, "BIG") == reference) << "the bulletins differ";
+    } else {
+      ExpectStoppedBy(run, EFBIG, "BIG", board, "BIG", source);
+    }
+  }
+}
+
+TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
+  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  // A close is where some file systems report a write that failed late;
+  // the bulletins are closed plain, mono, colour, so each row fails a
+  // different one of the three.
+  for (const std::string& suffix : kSuffixes) {
+    SCOPED_TRACE(suffix);
+    Board local;
+    local.Standard();
+    RunOptions options = Options({"NEWS"});
+    options.directory = local.Path();
+    TerminalRun run(options);
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    Injection injection(ProgramPid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1,
+                        local.Path());
+    run.Send("$");
+    ExpectStoppedBy(run, EIO, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
+    EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  }
+}
+
+TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
+  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  // Half-way: the source's second read fails, after a buffer's worth of
+  // lines has been framed.
+  {
+    SCOPED_TRACE("second read of the source");
+    const std::string source = NumberedLines(2000);
+    board.Write("BIG", source);
+    TerminalRun run(Options({"BIG"}));
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    Injection injection(ProgramPid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
+    run.Send("$");
+    ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
+    EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+    EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
+  }
+  // At once: a source that opens like a file but whose first read fails.
+  // /proc/self/mem read from offset 0 is the program's unmapped page zero.
+  {
+    SCOPED_TRACE("unreadable from the first byte");
+    Board local;
+    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    local.Symlink("MEM", "/proc/self/mem");
+    RunOptions options = Options({"MEM"});
+    options.directory = local.Path();
+    TerminalRun run(options);
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    EXPECT_EQ(run.WaitExit(), Exited(EIO)) << run.Describe();
+    EXPECT_TRUE(MessageShown(run.Screen(), EIO, "MEM")) << run.Describe();
+    EXPECT_FALSE(FinishShown(run.Screen()));
+    ExpectTerminalRestored(run);
+  }
+}
+
+// The kernel function `pid` sleeps in: pipe_write (anon_pipe_write in newer
+// kernels) while it waits for room in a pipe, wait_woken while it waits for
+// room on the terminal (it reads the terminal only at questions, which a
+// command-line run has passed).
+std::string WaitChannel(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  return where;
+}
+
+bool BlockedInPipeWrite(pid_t pid) { return WaitChannel(pid).ends_with("pipe_write"); }
+bool BlockedInTerminalWrite(pid_t pid) { return WaitChannel(pid) == "wait_woken"; }
+
+// True once `pid` is stopped by a signal.
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// A blocking write to a pipe or a terminal returns early, with what it has
+// written so far, only when a signal interrupts it; a stop and a continue do
+// that without a handler of the program's.
+void Interrupt(pid_t pid) {
+  kill(pid, SIGSTOP);
+  while (!Stopped(pid)) std::this_thread::sleep_for(1ms);
+  kill(pid, SIGCONT);
+}
+
+TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
+  const std::string source = NumberedLines(4000);
+  board.Write("BIG", source);
+  std::vector<std::string> reference;
+  std::string referenceLog;
+  {
+    TerminalRun run(Options({"BIG"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    reference = Bulletins(board, "BIG");
+    referenceLog = MaskRunTimes(run.Log()).masked;
+  }
+  for (const std::string& suffix : kSuffixes) fs::remove(board.PathOf("BIG" + suffix));
+
+  // The colour bulletin is a pipe that holds one page, read a page at a
+  // time, so that each of the program's 64 KiB writes waits for room again
+  // and again; the terminal is left unread until the echo's writes wait too.
+  // Each wait is interrupted.
+  ASSERT_EQ(mkfifo(board.PathOf("BIG.ANS").c_str(), 0666), 0) << std::strerror(errno);
+  const int pipe = open(board.PathOf("BIG.ANS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipe, 0) << std::strerror(errno);
+  ASSERT_GE(fcntl(pipe, F_SETPIPE_SZ, static_cast<int>(kPage)), 0) << std::strerror(errno);
+
+  TerminalRun run(Options({"BIG"}));
+  const pid_t pid = ProgramPid();
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  std::string received;
+  const auto take = [&] {
+    char buffer[kPage];
+    const ssize_t got = read(pipe, buffer, sizeof buffer);
+    if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+    return got;
+  };
+  int pipeWaits = 0;
+  int terminalWaits = 0;
+  const auto blocked = [pid] { return BlockedInTerminalWrite(pid) || BlockedInPipeWrite(pid); };
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  ExitStatus status;
+  while ((status = run.WaitExit(0ms)) == ExitStatus{} &&
+         std::chrono::steady_clock::now() < deadline) {
+    // Neither side is read until the program waits for room on one of them.
+    for (int i = 0; i < 200 && !blocked(); ++i) std::this_thread::sleep_for(1ms);
+    if (BlockedInTerminalWrite(pid)) {
+      Interrupt(pid);
+      ++terminalWaits;
+    } else if (BlockedInPipeWrite(pid)) {
+      // The waiting write takes the room made and waits again, having
+      // written something, which is when a stop makes it return.
+      take();
+      for (int i = 0; i < 200 && !BlockedInPipeWrite(pid); ++i) std::this_thread::sleep_for(1ms);
+      if (BlockedInPipeWrite(pid)) {
+        Interrupt(pid);
+        ++pipeWaits;
+      }
+    }
+    run.Idle(1ms);
+  }
+  while (take() > 0) {
+  }
+  close(pipe);
+  ASSERT_EQ(status, Exited(0)) << run.Describe();
+  // About one wait for every page of the colour bulletin, and one for every
+  // terminal buffer's worth of the echo.
+  EXPECT_GT(pipeWaits, 50) << "the bulletin's writes were hardly ever interrupted";
+  EXPECT_GE(terminalWaits, 3) << "the echo's writes were hardly ever interrupted";
+  EXPECT_TRUE(MaskRunTimes(received).masked == reference[0]) << "the colour bulletin differs";
+  for (std::size_t i : {1, 2}) {
+    EXPECT_TRUE(MaskRunTimes(board.Read("BIG" + kSuffixes[i]).value_or("")).masked == reference[i])
+        << kSuffixes[i] << " differs";
+  }
+  EXPECT_TRUE(MaskRunTimes(run.Log()).masked == referenceLog)
+      << "the terminal got other bytes than in a run without interruptions";
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, FaultTest, testing::ValuesIn(Executables()), ExecutableName);
+
+}  // namespace
+}  // namespace e2e

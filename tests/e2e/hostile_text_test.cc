@@ -1,0 +1,548 @@
+// Text that a source or a configuration could use against the operator's
+// terminal: escape and control strings of every family, which the echo must
+// never pass on, while the bulletins keep every byte of them. Then input of
+// odd size and shape that must simply work: a gigabyte without a line end,
+// random bytes, very long lines, a very long configuration, and names with
+// blanks, non-ASCII bytes and the greatest lengths.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "quillpost_fixture.h"
+#include "run_clock.h"
+
+#define ESC "\x1b"
+#define BEL "\x07"
+#define ST ESC "\\"
+#define SHIFT_OUT "\x0e"
+#define SHIFT_IN "\x0f"
+// The 8-bit forms of CSI, OSC, DCS, ST, PM and APC.
+#define C1_CSI "\x9b"
+#define C1_OSC "\x9d"
+#define C1_DCS "\x90"
+#define C1_ST "\x9c"
+#define C1_PM "\x9e"
+#define C1_APC "\x9f"
+// The sample configuration's colours on its blue background: frame 14,
+// text 15, highlight 11.
+#define FRAME_CODE ESC "[0;44;1;33m"
+#define TEXT_CODE ESC "[0;44;1;37m"
+#define HIGHLIGHT_CODE ESC "[0;44;1;36m"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Code page 437's double vertical bar, the sample configuration's frame.
+constexpr char kVertical = '\xBA';
+constexpr char32_t kVerticalGlyph = U'\u2551';
+constexpr int kFrameColour = 14;
+constexpr int kTextColour = 15;
+constexpr int kBackground = 1;
+
+const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
+
+// Source lines, each led by a label that shows on the screen, so that its row
+// can be found there. Strings left open stand last, each followed by a probe
+// line that must be drawn as if nothing had gone before it.
+const std::vector<std::string> kHostileLines = {
+    "01 title " ESC "]0;OWNED-TITLE" BEL " after",
+    "02 title by ST " ESC "]2;OWNED" ST " after",
+    "03 clipboard " ESC "]52;c;cm0gLXJmIH4K" BEL " after",
+    "04 link " ESC "]8;;http://evil.example/" ST "click" ESC "]8;;" ST,
+    "05 device control " ESC "Pq#0;2;0;0;0#0~~" ST " after",
+    "06 setting query " ESC "P$qm" ST ESC "P$q\"p" ST " after",
+    "07 apc " ESC "_apc payload" ST " pm " ESC "^pm payload" ST " sos " ESC "Xsos" ST,
+    "08 status reports " ESC "[6n" ESC "[5n" ESC "[?6n" ESC "[?15n",
+    "09 device attributes " ESC "[c" ESC "[>c" ESC "[=c" ESC "[0c",
+    "10 window reports " ESC "[18t" ESC "[21t" ESC "[14t" ESC "[19t" ESC "[13t",
+    "11 window changes " ESC "[8;5;5t" ESC "[2t" ESC "[9;1t" ESC "[3;0;0t",
+    "12 modes " ESC "[?1049h" ESC "[?1000h" ESC "[?1006h" ESC "[?2004h" ESC "[4h" ESC "[?25l" ESC
+    "[?7l" ESC "[20h" ESC "[?5h",
+    // In code page 437 the 8-bit controls are the glyphs cent, yen, E acute,
+    // pound, Pt and f.
+    "13 eight-bit " C1_CSI "6n " C1_OSC "0;x" BEL " " C1_DCS "q" C1_ST " " C1_PM C1_APC,
+    "14 huge " ESC "[99999999999999999999m" ESC
+    "[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22m" ESC "[99999999999999999999K",
+    "15 resets " ESC "(0lqk" ESC "(B " ESC ")0" SHIFT_OUT "x" SHIFT_IN " " ESC "#8 " ESC "c " ESC
+    "[!p",
+    "16 keys " ESC "[201~" ESC "P0;1|17/6C73" ST ESC "[>4;2m" ESC "[?1h" ESC "=",
+    "17 open title " ESC "]0;never ended",
+    "18 probe after the title",
+    "19 open device control " ESC "Pnever ended",
+    "20 probe after the device control",
+    "21 open sequence " ESC "[12;",
+    "22 probe after the sequence",
+    "23 lone escape " ESC,
+    "24 probe after the escape",
+};
+
+// The last lines of kHostileLines: four strings left open, each with its probe.
+constexpr std::size_t kOpenStringLines = 8;
+
+const std::string kBoardName = "Board " ESC "]0;BOARD" BEL ESC "[6n" C1_CSI "c";
+const std::string kSysopName = "Ann " ESC "P$qm" ST ESC "[c" ESC "]52;c;eA==" ST;
+const std::string kPauseLine = ESC "]52;c;cHduZWQ=" BEL "@PAUSE@" ESC "[21t";
+// A file name can carry them too; it is shown on the finish screen.
+const std::string kSourceName = "news" ESC "]0;N" BEL;
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+bool OwnSequence(const std::string& parameters, char final) {
+  static const std::regex kColours("0(;(3[0-7]|9[0-7]);4[0-7](;5)?)?");
+  static const std::regex kPosition("([0-9]+);([0-9]+)");
+  std::smatch match;
+  switch (final) {
+    case 'm':
+      return std::regex_match(parameters, kColours);
+    case 'H':
+      if (parameters.empty()) return true;
+      if (!std::regex_match(parameters, match, kPosition)) return false;
+      return std::stoi(match[1]) >= 1 && std::stoi(match[1]) <= 25 && std::stoi(match[2]) >= 1 &&
+             std::stoi(match[2]) <= 80;
+    case 'J':
+    case 'K':
+      return parameters.empty() || parameters == "1" || parameters == "2";
+    case 'h':
+    case 'l':
+      return parameters == "?25";
+    case 'q':
+      return parameters == "0 " || parameters == "1 " || parameters == "3 ";
+    case 'r':
+      return parameters.empty() || parameters == "1;25";
+    default:
+      return false;
+  }
+}
+
+// What of `log` is not the program's own: every escape sequence must be one
+// of the control sequences it writes itself (colours, moves, erases, the
+// cursor's visibility and shape, the scroll region), every other byte UTF-8
+// text without C1 controls, or BEL, BS, CR, LF.
+std::vector<std::string> ForeignOutput(std::string_view log) {
+  std::vector<std::string> faults;
+  const auto fault = [&](std::size_t at, const std::string& what) {
+    faults.push_back(what + " at offset " + std::to_string(at));
+  };
+  std::size_t i = 0;
+  while (i < log.size()) {
+    const auto c = static_cast<unsigned char>(log[i]);
+    if (c == 0x1B) {
+      if (i + 1 >= log.size() || log[i + 1] != '[') {
+        fault(i, "ESC not opening a control sequence");
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 2;
+      while (j < log.size() && log[j] >= 0x20 && log[j] <= 0x3F) ++j;
+      if (j >= log.size()) {
+        fault(i, "an unended control sequence");
+        break;
+      }
+      const std::string parameters(log.substr(i + 2, j - i - 2));
+      if (!OwnSequence(parameters, log[j])) fault(i, "ESC [" + parameters + log[j]);
+      i = j + 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      if (c != 0x07 && c != 0x08 && c != 0x0D && c != 0x0A)
+        fault(i, "control " + std::to_string(c));
+      ++i;
+    } else if (c < 0x80) {
+      ++i;
+    } else {
+      const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      char32_t point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+      bool valid = length > 0 && i + static_cast<std::size_t>(length) <= log.size();
+      for (int k = 1; valid && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(log[i + static_cast<std::size_t>(k)]);
+        valid = (next & 0xC0) == 0x80;
+        point = point << 6 | (next & 0x3F);
+      }
+      if (!valid) {
+        fault(i, "a byte that is no UTF-8: " + std::to_string(c));
+        ++i;
+        continue;
+      }
+      if (point >= 0x80 && point <= 0x9F) fault(i, "C1 control " + std::to_string(point));
+      i += static_cast<std::size_t>(length);
+    }
+  }
+  return faults;
+}
+
+// The master side of the pseudo-terminal of the one TerminalRun alive.
+int MasterDescriptor() {
+  std::vector<int> masters;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == "/dev/ptmx") {
+      masters.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  if (masters.size() != 1) throw std::runtime_error("expected one pseudo-terminal master");
+  return masters.front();
+}
+
+// What waits unread on the terminal once the program has ended: whatever
+// the emulator answered to a query that reached it, which a shell would
+// take as typed. The terminal is read without line editing, so that a
+// partial line shows too, and put back as it was.
+std::string UnreadInput() {
+  int number = -1;
+  if (ioctl(MasterDescriptor(), TIOCGPTN, &number) != 0) {
+    throw std::runtime_error(std::string("TIOCGPTN: ") + std::strerror(errno));
+  }
+  const fs::path slave = "/dev/pts/" + std::to_string(number);
+  int descriptor = -1;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == slave) {
+      descriptor = std::stoi(entry.path().filename().string());
+    }
+  }
+  if (descriptor < 0) throw std::runtime_error("the terminal's slave side is not open");
+  termios modes{};
+  tcgetattr(descriptor, &modes);
+  termios raw = modes;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(descriptor, TCSANOW, &raw);
+  std::string unread;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0) {
+    unread.append(buffer, static_cast<std::size_t>(got));
+  }
+  tcsetattr(descriptor, TCSANOW, &modes);
+  return unread;
+}
+
+// The screen as the echo left it, before the finish screen cleared it: the
+// log replayed up to the last erase of the display.
+std::vector<std::string> EchoRowFaults(std::string_view log) {
+  const std::size_t finish = log.rfind(ESC "[2J");
+  TerminalScreen echo(25, 80);
+  echo.Feed(log.substr(0, finish));
+  std::vector<std::string> faults;
+  std::vector<bool> found(kHostileLines.size(), false);
+  for (int row = 1; row <= 25; ++row) {
+    for (std::size_t i = 0; i < kHostileLines.size(); ++i) {
+      const std::string label = kHostileLines[i].substr(0, 3);
+      if (echo.Text(row, 4, 6) != label) continue;
+      found[i] = true;
+      const Cell bar = echo.At(row, 2);
+      const Cell first = echo.At(row, 4);
+      if (bar.Character() != kVerticalGlyph || bar.ShownForeground() != kFrameColour ||
+          bar.background != kBackground) {
+        faults.push_back("line " + label + ": no left bar in the frame colour at column 2");
+      }
+      if (first.ShownForeground() != kTextColour || first.background != kBackground) {
+        faults.push_back("line " + label + ": its text is not in the text colour");
+      }
+      const bool probe = kHostileLines[i].find("probe") != std::string::npos;
+      if (probe && echo.At(row, 79).Character() != kVerticalGlyph) {
+        faults.push_back("line " + label + ": no right bar at column 79");
+      }
+    }
+  }
+  // The strings left open and the probes behind them are the last lines, so
+  // they are still in view.
+  for (std::size_t i = kHostileLines.size() - kOpenStringLines; i < kHostileLines.size(); ++i) {
+    if (!found[i]) faults.push_back("line " + kHostileLines[i].substr(0, 3) + " is not in view");
+  }
+  return faults;
+}
+
+class HostileTextTest : public QuillpostTest {};
+
+TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
+  const std::string source = CrLfLines(kHostileLines);
+  board.Write("QUILL.CFG", ConfigWith({{9, kBoardName}, {10, kSysopName}, {11, kPauseLine}}));
+  board.Write(kSourceName, source);
+
+  // Sent as they are, the strings make the emulator answer: so an answer
+  // found after the run would mean that one of them got through. (Not the
+  // line of huge parameters: it crashes libvterm 0.1.4 itself, one more
+  // reason that nothing of the kind may pass.)
+  {
+    TerminalScreen raw(25, 80);
+    std::string answers;
+    raw.OnReply([&](std::string_view reply) { answers += reply; });
+    for (const std::string& line : kHostileLines) {
+      if (!line.starts_with("14 ")) raw.Feed(line + "\r\n");
+    }
+    ASSERT_FALSE(answers.empty()) << "the emulator answers none of the queries";
+  }
+
+  TerminalRun run(Options({kSourceName, "y"}));
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+
+  const std::vector<std::string> foreign = ForeignOutput(run.Log());
+  EXPECT_TRUE(foreign.empty()) << Summary(foreign);
+  EXPECT_EQ(UnreadInput(), "") << "the terminal answered something the program sent";
+  const std::vector<std::string> rows = EchoRowFaults(run.Log());
+  EXPECT_TRUE(rows.empty()) << Summary(rows);
+  // The name's ESC shows as the arrow glyph of code page 437; its BEL rings.
+  EXPECT_TRUE(run.Screen().Contains("news\u2190]0;N Files made!")) << run.Describe();
+  ExpectTerminalRestored(run);
+
+  // The bulletins are for the board's callers and keep every byte.
+  EXPECT_EQ(board.Read(kSourceName), source) << "the source changed";
+  const std::string plain = board.Read(kSourceName + ".ASC").value_or("");
+  const std::string mono = board.Read(kSourceName + ".MON").value_or("");
+  const std::string colour = board.Read(kSourceName + ".ANS").value_or("");
+  for (const std::string& line : kHostileLines) {
+    SCOPED_TRACE(line.substr(0, 3));
+    const std::string framed = PadRight(line, 75) + kVertical + "\r\n";
+    EXPECT_NE(plain.find(std::string("\r\n ") + kVertical + " " + framed), std::string::npos);
+    EXPECT_NE(mono.find(std::string("\r\n ") + kVertical + " " + framed), std::string::npos);
+    EXPECT_NE(colour.find(TEXT_CODE " " + PadRight(line, 75) + FRAME_CODE + kVertical + "\r\n"),
+              std::string::npos);
+  }
+  for (const std::string* file : {&plain, &mono, &colour}) {
+    EXPECT_NE(file->find(kBoardName), std::string::npos);
+    EXPECT_NE(file->find(kSysopName + ", SysOp"), std::string::npos);
+  }
+  EXPECT_TRUE(plain.ends_with("\r\n" + kPauseLine + "\r\n"));
+  EXPECT_TRUE(mono.ends_with("\r\n" + kPauseLine + "\r\n"));
+  EXPECT_TRUE(colour.ends_with("\r\n" HIGHLIGHT_CODE + kPauseLine + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, HostileTextTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+// Faults of a bulletin as board text: every line ends in CR LF and holds at
+// most 255 bytes. Lines hold no CR, since a CR always ended the line read.
+std::vector<std::string> LineFaults(std::string_view bytes, std::size_t* lineCount = nullptr) {
+  std::vector<std::string> faults;
+  std::size_t count = 0;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find("\r\n");
+    if (end == std::string_view::npos) {
+      faults.push_back("no CR LF behind the last line");
+      break;
+    }
+    const std::string_view line = bytes.substr(0, end);
+    ++count;
+    if (line.size() > 255) {
+      faults.push_back("line " + std::to_string(count) + " holds " + std::to_string(line.size()));
+    }
+    if (line.find('\r') != std::string_view::npos) {
+      faults.push_back("line " + std::to_string(count) + " holds a CR");
+    }
+    bytes.remove_prefix(end + 2);
+  }
+  if (lineCount != nullptr) *lineCount = count;
+  return faults;
+}
+
+// Every bulletin of `base` is there and well formed; with `lines` given, each
+// holds that many lines.
+void ExpectWellFormedBulletins(const Board& board, const std::string& base,
+                               std::optional<std::size_t> lines = std::nullopt) {
+  for (const std::string& suffix : kSuffixes) {
+    SCOPED_TRACE(base + suffix);
+    const std::optional<std::string> bytes = board.Read(base + suffix);
+    ASSERT_TRUE(bytes.has_value()) << "missing";
+    std::size_t count = 0;
+    const std::vector<std::string> faults = LineFaults(*bytes, &count);
+    EXPECT_TRUE(faults.empty()) << Summary(faults);
+    if (lines) {
+      EXPECT_EQ(count, *lines);
+    }
+  }
+}
+
+// Pseudo-random bytes, fast enough for a gigabyte (splitmix64).
+class RandomBytes {
+ public:
+  explicit RandomBytes(std::uint64_t seed) : state_(seed) {}
+  void Fill(char* out, std::size_t size) {
+    for (std::size_t i = 0; i < size; i += 8) {
+      std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+      z ^= z >> 31;
+      std::memcpy(out + i, &z, std::min<std::size_t>(8, size - i));
+    }
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Writes `size` random bytes to `path`. The Ctrl-Z that would end the text is
+// never among them, nor, with `lineEnds` false, a CR. The first `keep` bytes
+// are kept and returned.
+std::string WriteRandom(const fs::path& path, std::size_t size, bool lineEnds, std::size_t keep) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) throw std::runtime_error("cannot create " + path.string());
+  RandomBytes random(size);
+  std::vector<char> chunk(1 << 20);
+  std::string kept;
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t length = std::min(chunk.size(), size - done);
+    random.Fill(chunk.data(), length);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (chunk[i] == '\x1a' || (!lineEnds && chunk[i] == '\r')) chunk[i] = 'Z';
+    }
+    if (kept.size() < keep) kept.append(chunk.data(), std::min(length, keep - kept.size()));
+    if (write(descriptor, chunk.data(), length) != static_cast<ssize_t>(length)) {
+      close(descriptor);
+      throw std::runtime_error("cannot write " + path.string());
+    }
+    done += length;
+  }
+  close(descriptor);
+  return kept;
+}
+
+// The lines a text holds by the reading rules: a CR ends a line and one LF
+// behind it goes with it; a line keeps its first 255 bytes.
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\r');
+    lines.emplace_back(text.substr(0, std::min<std::size_t>(end, 255)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  }
+  return lines;
+}
+
+// The body line that the plain bulletin holds for `text`.
+std::string PlainBodyLine(const std::string& text) {
+  std::string line = std::string(" ") + kVertical + " " + PadRight(text, 75) + kVertical;
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+// Lines 4 and on of a bulletin, up to the closing block's five (six with a
+// scroll stop).
+std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing = 5) {
+  std::vector<std::string> lines;
+  while (!bulletin.empty()) {
+    const std::size_t end = std::min(bulletin.find("\r\n"), bulletin.size());
+    lines.emplace_back(bulletin.substr(0, end));
+    bulletin.remove_prefix(std::min(bulletin.size(), end + 2));
+  }
+  if (lines.size() < 3 + closing) return {};
+  return std::vector<std::string>(lines.begin() + 3, lines.end() - static_cast<long>(closing));
+}
+
+class OddInputTest : public QuillpostTest {
+ protected:
+  void SetUp() override { board.Write("QUILL.CFG", Fixture("QUILL.CFG")); }
+
+  void RunToFinish(const std::vector<std::string>& arguments) {
+    TerminalRun run(Options(arguments));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ASSERT_EQ(run.WaitExit(60s), Exited(0)) << run.Describe();
+    // Not "Files made!": behind a long name the line is cut at 255 characters.
+    EXPECT_TRUE(run.Screen().Contains("Thank you for using")) << run.Describe();
+  }
+};
+
+TEST_P(OddInputTest, GigabyteWithoutLineEndIsOneLine) {
+  // NULs, ESCs and every other byte but CR and Ctrl-Z: one line of a
+  // gigabyte, of which the first 255 bytes are framed and the rest skipped.
+  const std::string start = WriteRandom(board.PathOf("HUGE"), std::size_t{1} << 30, false, 255);
+  ASSERT_NO_FATAL_FAILURE(RunToFinish({"HUGE"}));
+  ExpectWellFormedBulletins(board, "HUGE", 3 + 1 + 5);
+  EXPECT_EQ(BodyLines(board.Read("HUGE.ASC").value_or("")),
+            std::vector<std::string>{PlainBodyLine(start)});
+}
+
+TEST_P(OddInputTest, RandomBytesFrameLineByLine) {
+  const std::string source = WriteRandom(board.PathOf("NOISE"), 4 << 20, true, 4 << 20);
+  ASSERT_NO_FATAL_FAILURE(RunToFinish({"NOISE"}));
+  const std::vector<std::string> lines = TextLines(source);
+  ExpectWellFormedBulletins(board, "NOISE", 3 + lines.size() + 5);
+  std::vector<std::string> expected;
+  for (const std::string& line : lines) expected.push_back(PlainBodyLine(line));
+  EXPECT_TRUE(BodyLines(board.Read("NOISE.ASC").value_or("")) == expected)
+      << "the body differs from the source's lines";
+}
+
+TEST_P(OddInputTest, LinesOfHundredKilobytesKeepTheirStart) {
+  // Each line spans buffer refills; the rest of it is skipped up to its own
+  // line end and no further.
+  std::vector<std::string> lines;
+  for (char letter = 'a'; letter < 'k'; ++letter) lines.emplace_back(100000, letter);
+  board.Write("LONG", CrLfLines(lines));
+  ASSERT_NO_FATAL_FAILURE(RunToFinish({"LONG"}));
+  ExpectWellFormedBulletins(board, "LONG", 3 + lines.size() + 5);
+  std::vector<std::string> expected;
+  for (const std::string& line : lines) expected.push_back(PlainBodyLine(line.substr(0, 255)));
+  EXPECT_EQ(BodyLines(board.Read("LONG.ASC").value_or("")), expected);
+}
+
+TEST_P(OddInputTest, ConfigurationOfTenThousandLinesReadsItsEleven) {
+  board.Standard();
+  ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
+  std::vector<std::string> reference;
+  for (const std::string& suffix : kSuffixes) {
+    reference.push_back(MaskRunTimes(board.Read("NEWS" + suffix).value_or("")).masked);
+  }
+
+  std::string config = Fixture("QUILL.CFG");
+  for (int i = 12; i <= 10000; ++i) config += "line " + std::to_string(i) + " is never read\r\n";
+  board.Write("QUILL.CFG", config);
+  ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
+  for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+    EXPECT_EQ(MaskRunTimes(board.Read("NEWS" + kSuffixes[i]).value_or("")).masked, reference[i])
+        << kSuffixes[i];
+  }
+}
+
+TEST_P(OddInputTest, NamesWithBlanksHighBytesAndGreatestLengths) {
+  // Names of 255 bytes from 0x80 up and from 0xFF down, the frame's own bar
+  // among them; a source named with a blank; a source name so long that the
+  // bulletin names reach the system's limit of 255 bytes.
+  std::string board255;
+  std::string sysop255;
+  for (int i = 0; i < 255; ++i) {
+    board255 += static_cast<char>(0x80 + i % 128);
+    sysop255 += static_cast<char>(0xFF - i % 128);
+  }
+  std::string longName;
+  for (int i = 0; i < 251; ++i) longName += i % 2 == 0 ? 'n' : static_cast<char>(0xE9);
+  board.Write("QUILL.CFG", ConfigWith({{9, board255}, {10, sysop255}}));
+
+  for (const std::string& name : {std::string("my news"), longName}) {
+    SCOPED_TRACE(name.size() < 20 ? name : "a name of " + std::to_string(name.size()) + " bytes");
+    board.Write(name, Fixture("NEWS"));
+    ASSERT_NO_FATAL_FAILURE(RunToFinish({name}));
+    ExpectWellFormedBulletins(board, name);
+    const std::string plain = board.Read(name + ".ASC").value_or("");
+    EXPECT_NE(plain.find(board255.substr(0, 200)), std::string::npos) << "no board name";
+    EXPECT_NE(plain.find(sysop255.substr(0, 200)), std::string::npos) << "no sysop name";
+    EXPECT_EQ(board.Read(name), Fixture("NEWS"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, OddInputTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,655 @@
+// Every way a run can end, and what it leaves behind: the exit status, and a
+// terminal back in the modes it had, with the cursor shown and the pen at its
+// default. Then the ends that come from outside: Ctrl-C at each place a run
+// can be, the fatal signals, a terminal that goes away, and a window resized
+// under a run.
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "quillpost_fixture.h"
+#include "run_clock.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
+constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
+constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop at the end? (Y/N)";
+constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
+constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
+
+constexpr const char* kBreak = "\x03";  // Ctrl-C
+
+const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
+
+// `count` numbered lines, each echoed as one framed row: a body that takes
+// the echo a while to draw.
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    text += "Line " + std::to_string(i) + " of a body that keeps the echo busy\r\n";
+  }
+  return text;
+}
+
+// The program that a TerminalRun has just started: this process's only child.
+pid_t ProgramPid() {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name in parentheses may hold blanks; state and parent
+    // follow its closing parenthesis.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    // An ended child that is not yet waited for counts: it is still the one.
+    if (rest >> state >> parent && parent == getpid()) {
+      children.push_back(std::stoi(name));
+    }
+  }
+  if (children.size() != 1) throw std::runtime_error("expected one child process");
+  return children.front();
+}
+
+// The CPU time `pid` has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  // utime and stime are fields 14 and 15; the state, field 3, comes first here.
+  for (int i = 3; i < 14; ++i) rest >> field;
+  long user = 0;
+  long system = 0;
+  rest >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time of this process's children that have ended and been waited for.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The master side of the pseudo-terminal of the one TerminalRun alive: the
+// descriptor of this process open on /dev/ptmx.
+int MasterDescriptor() {
+  std::vector<int> masters;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == "/dev/ptmx") {
+      masters.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  if (masters.size() != 1) throw std::runtime_error("expected one pseudo-terminal master");
+  return masters.front();
+}
+
+// Closes the master side, as a terminal window that is shut does: the
+// program's terminal hangs up. /dev/null takes the descriptor's place, so the
+// run closes that when it ends and reads nothing from it meanwhile.
+void HangUp() {
+  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (nothing < 0 || dup3(nothing, MasterDescriptor(), O_CLOEXEC) < 0) {
+    throw std::runtime_error(std::string("hang-up: ") + std::strerror(errno));
+  }
+  close(nothing);
+}
+
+// Resizes the window; the kernel sends SIGWINCH to the program.
+void Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(MasterDescriptor(), TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
+  }
+}
+
+// The run starts with `signalNumber` ignored, as under nohup: the program
+// inherits that and leaves it so.
+class IgnoredWhileStarting {
+ public:
+  explicit IgnoredWhileStarting(int signalNumber) : signal_(signalNumber) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal_, &ignore, &previous_);
+  }
+  ~IgnoredWhileStarting() { sigaction(signal_, &previous_, nullptr); }
+  IgnoredWhileStarting(const IgnoredWhileStarting&) = delete;
+  IgnoredWhileStarting& operator=(const IgnoredWhileStarting&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
+bool SleepsInPause(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  return where.find("nanosleep") != std::string::npos;
+}
+
+std::string Centred(std::string_view text) {
+  return std::string(40 - text.size() / 2, ' ') + std::string(text);
+}
+
+// Waits until `question` stands at the start of `row` and the program waits
+// for a key, then types `keys`.
+void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
+  const std::string centred = Centred(question);
+  ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& screen) {
+    return screen.RowText(row).starts_with(centred);
+  })) << "waiting for \""
+      << question << "\"\n"
+      << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Send(keys);
+}
+
+// Passes the prompt and answers the questions of an interactive run with
+// `source` and `base` up to and including the confirmation, answered with
+// `confirm`.
+void AnswerUpTo(TerminalRun& run, std::string_view source, std::string_view base,
+                std::string_view confirm) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "n"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 18, kConfirmQuestion, confirm));
+}
+
+// Sends `signalNumber` to the program waiting at the prompt. Core dumps are
+// turned off first, so that SIGSEGV, SIGABRT and SIGQUIT leave no core file.
+void SignalAtPrompt(TerminalRun& run, pid_t pid, int signalNumber) {
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  const rlimit none{0, 0};
+  prlimit(pid, RLIMIT_CORE, &none, nullptr);
+  kill(pid, signalNumber);
+}
+
+void WaitForBody(TerminalRun& run) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& screen) {
+    return screen.Contains(" of a body that keeps the echo busy");
+  })) << run.Describe();
+}
+
+ExitStatus Signalled(int signalNumber) { return ExitStatus{false, -1, signalNumber}; }
+
+// One way to end a run: how the board is set up, how the run is driven to
+// its end, and the status it must end with.
+struct ExitPath {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::function<void(Board&)> prepare;
+  std::function<void(TerminalRun&, pid_t)> drive;
+  ExitStatus status;
+  /// Text the screen must show at the end: "^C" where a break was typed;
+  /// elsewhere a piece of the path's own screen, so that a row that ends
+  /// with the right code for another reason fails.
+  std::string shows;
+  bool unprivileged = false;
+  int rows = 25;
+  /// A slower fake clock keeps a pause long enough to type into.
+  std::string fakeTime = kFakeTime;
+};
+
+// Pauses five times as long as under kFakeTime: the title's is a second.
+constexpr const char* kSlowerClock = "@1995-03-05 09:04:07 x5";
+
+void PrintTo(const ExitPath& path, std::ostream* out) { *out << path.name; }
+
+const auto kNothing = [](Board&) {};
+const auto kPassPrompt = [](TerminalRun& run, pid_t) { PassPrompt(run); };
+const auto kJustEnd = [](TerminalRun&, pid_t) {};
+
+void MakeReadOnly(Board& board, std::string_view name) {
+  board.Chmod(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Other tests check the screens of many of these paths; here each is checked
+// for its status and the terminal's restore. Paths that end in an I/O
+// failure are also checked, one class of failure at a time, in
+// fault_test.cc; those that need a tool attached (a failing close) or a
+// mount are only there.
+const std::vector<ExitPath> kExitPaths = {
+    // Ends with code 0.
+    {"FinishAfterCommandLine", {"NEWS"}, kNothing, kPassPrompt, Exited(0), "Files made!"},
+    {"FinishAfterQuestions",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "y"); },
+     Exited(0),
+     "Files made!"},
+    {"ConfigError",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{2, "16"}}));
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error"},
+    {"NoAtConfirmation",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "n"); },
+     Exited(0),
+     std::string(kConfirmQuestion)},
+    {"NoAtOverwrite",
+     {},
+     [](Board& b) { b.Write("OUT.ASC", "old\r\n"); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
+       Answer(run, 2, kOverwriteQuestion, "n");
+     },
+     Exited(0),
+     ""},
+    // FileTrouble.
+    {"MissingConfig",
+     {"NEWS"},
+     [](Board& b) { fs::remove(b.PathOf("QUILL.CFG")); },
+     kJustEnd,
+     Exited(252),
+     "Trouble with QUILL.CFG"},
+    {"ReadOnlyConfig",
+     {"NEWS"},
+     [](Board& b) {
+       b.OpenToEveryone();
+       MakeReadOnly(b, "QUILL.CFG");
+     },
+     kJustEnd,
+     Exited(252),
+     "Trouble with QUILL.CFG",
+     true},
+    {"MissingSourceOnCommandLine",
+     {"NOPE"},
+     kNothing,
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NOPE"},
+    {"MissingSourceAnswered",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NOPE", "OUT", "y"); },
+     Exited(252),
+     "Trouble with NOPE"},
+    {"SourceIsDirectory",
+     {"DIR"},
+     [](Board& b) { fs::create_directory(b.PathOf("DIR")); },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with DIR"},
+    {"BulletinCannotBeCreated",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("NEWS.MON", "old\r\n");
+       MakeReadOnly(b, "NEWS.MON");
+       b.OpenToEveryone();
+     },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NEWS.MON",
+     true},
+    {"BulletinWouldBeSource",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{7, ""}}));
+     },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NEWS"},
+    // A terminal the program refuses before it changes anything.
+    {"TerminalTooSmall", {"NEWS"}, kNothing, kJustEnd, Exited(253), "", false, 24},
+    // Ctrl-C, acted on at the next key read or screen write.
+    {"BreakDuringTitle",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t) {
+       ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C",
+     false,
+     25,
+     kSlowerClock},
+    {"BreakAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t) {
+       ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C"},
+    {"BreakInTypedAnswer",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NE"));
+       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "NE^C"},
+    {"BreakAtScrollStopQuestion",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NEWS\r"));
+       ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUT\r"));
+       Answer(run, 14, kScrollQuestion, kBreak);
+     },
+     Exited(255),
+     "^C"},
+    {"BreakAtConfirmation",
+     {},
+     kNothing,
+     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", kBreak); },
+     Exited(255),
+     "^C"},
+    {"BreakAtOverwriteQuestion",
+     {},
+     [](Board& b) { b.Write("OUT.ANS", "old\r\n"); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
+       Answer(run, 2, kOverwriteQuestion, kBreak);
+     },
+     Exited(255),
+     "^C"},
+    {"BreakDuringBody",
+     {"BIG"},
+     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C"},
+    // The pause after the bulletins are closed sleeps through the break; the
+    // console's colour reset is the next write.
+    {"BreakDuringClosingPause",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("SysOp"); }));
+       while (!SleepsInPause(pid) && run.WaitExit(1ms) == ExitStatus{}) {
+       }
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C",
+     false,
+     25,
+     kSlowerClock},
+    {"BreakDuringFileTroublePause",
+     {"NOPE"},
+     kNothing,
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+         return s.Contains("Terminating Program");
+       })) << run.Describe();
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C",
+     false,
+     25,
+     kSlowerClock},
+    // Failures the program does not test itself: the error number.
+    {"FullDevice",
+     {"NEWS"},
+     [](Board& b) { b.Symlink("NEWS.ASC", "/dev/full"); },
+     kPassPrompt,
+     Exited(ENOSPC),
+     ""},
+    {"FileSizeLimit",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) {
+       ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+       rlimit limit{};
+       prlimit(pid, RLIMIT_FSIZE, nullptr, &limit);
+       limit.rlim_cur = 100;
+       prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+       PassPrompt(run);
+     },
+     Exited(EFBIG),
+     ""},
+    // /proc/self/mem opens like a file, and reading its page zero fails.
+    {"UnreadableSource",
+     {"MEM"},
+     [](Board& b) { b.Symlink("MEM", "/proc/self/mem"); },
+     kPassPrompt,
+     Exited(EIO),
+     ""},
+    // Signals that end the process: it restores the terminal and dies of them.
+    {"TermAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGTERM); },
+     Signalled(SIGTERM),
+     ""},
+    {"HangUpSignalAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGHUP); },
+     Signalled(SIGHUP),
+     ""},
+    {"QuitAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGQUIT); },
+     Signalled(SIGQUIT),
+     ""},
+    {"SegvAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGSEGV); },
+     Signalled(SIGSEGV),
+     ""},
+    {"AbortAtPrompt",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGABRT); },
+     Signalled(SIGABRT),
+     ""},
+    // Mid-echo the pen holds the bulletin's colours, which the restore resets.
+    {"TermDuringBody",
+     {"BIG"},
+     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     [](TerminalRun& run, pid_t pid) {
+       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+       kill(pid, SIGTERM);
+     },
+     Signalled(SIGTERM),
+     ""},
+};
+
+class ExitPathTest : public testing::TestWithParam<std::tuple<std::string, ExitPath>> {
+ protected:
+  Board board;
+};
+
+std::string ExitPathName(const testing::TestParamInfo<ExitPathTest::ParamType>& info) {
+  const testing::TestParamInfo<std::string> executable(std::get<0>(info.param), info.index);
+  return std::string(std::get<1>(info.param).name) + "_" + ExecutableName(executable);
+}
+
+TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
+  const auto& [executable, path] = GetParam();
+  board.Standard();
+  path.prepare(board);
+  RunOptions options;
+  options.executable = executable;
+  options.arguments = path.arguments;
+  options.directory = board.Path();
+  options.unprivileged = path.unprivileged;
+  options.rows = path.rows;
+  options.fakeTime = path.fakeTime;
+  // The refusal of a small terminal goes to standard error, not onto it.
+  if (path.rows != 25) options.separateStandardError = true;
+
+  TerminalRun run(options);
+  const pid_t pid = ProgramPid();
+  ASSERT_NO_FATAL_FAILURE(path.drive(run, pid));
+  EXPECT_EQ(run.WaitExit(), path.status) << run.Describe();
+  if (!path.shows.empty()) {
+    EXPECT_TRUE(run.Screen().Contains(path.shows)) << "the screen lacks \"" << path.shows << "\"\n"
+                                                   << run.Describe();
+  }
+  if (path.status != Exited(0)) {
+    EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+  }
+  ExpectTerminalRestored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,
+                         testing::Combine(testing::ValuesIn(Executables()),
+                                          testing::ValuesIn(kExitPaths)),
+                         ExitPathName);
+
+class SignalTest : public QuillpostTest {
+ protected:
+  void SetUp() override { board.Write("QUILL.CFG", Fixture("QUILL.CFG")); }
+};
+
+TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
+  struct Case {
+    const char* what;
+    bool duringBody;  // false: at the prompt, waiting for a key
+    bool hangUpIgnored;
+    ExitStatus status;
+  };
+  // With SIGHUP caught the program dies of it; with SIGHUP ignored the read
+  // finds the end of its input, or the write fails, and either is EIO.
+  const std::vector<Case> cases = {
+      {"key read", false, false, Signalled(SIGHUP)},
+      {"key read, SIGHUP ignored", false, true, Exited(EIO)},
+      {"echo write", true, false, Signalled(SIGHUP)},
+      {"echo write, SIGHUP ignored", true, true, Exited(EIO)},
+  };
+  board.Write("BIG", NumberedLines(60000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<IgnoredWhileStarting> ignored;
+    if (c.hangUpIgnored) ignored.emplace(SIGHUP);
+    const double childrenBefore = ChildrenCpuSeconds();
+    TerminalRun run(Options({"BIG"}));
+    ignored.reset();
+    const pid_t pid = ProgramPid();
+    if (c.duringBody) {
+      ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+      // No more reading: the terminal's buffer fills and the echo's write waits.
+      std::this_thread::sleep_for(200ms);
+    } else {
+      ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+      ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    }
+    const double cpuBefore = CpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    HangUp();
+    const ExitStatus status = run.WaitExit(2s);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, c.status) << run.Describe();
+    EXPECT_LT(took.count(), 1.0) << "the run went on after its terminal was gone";
+    // A loop on the dead terminal would burn the whole time on the CPU.
+    const double cpuAfter = ChildrenCpuSeconds() - childrenBefore - cpuBefore;
+    EXPECT_LT(cpuAfter, 0.1) << "CPU seconds used after the hang-up";
+  }
+}
+
+TEST_P(SignalTest, ResizedWindowChangesNothing) {
+  const auto finishRows = [](const TerminalScreen& screen) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
+    return rows;
+  };
+  const auto bulletins = [this] {
+    std::vector<std::string> files;
+    for (const std::string& suffix : kSuffixes) {
+      files.push_back(MaskRunTimes(board.Read("BIG" + suffix).value_or("(missing)")).masked);
+    }
+    return files;
+  };
+
+  board.Write("BIG", NumberedLines(3000));
+  std::vector<std::string> referenceBulletins;
+  std::vector<std::string> referenceFinish;
+  {
+    TerminalRun reference(Options({"BIG"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(reference));
+    ASSERT_EQ(reference.WaitExit(), Exited(0)) << reference.Describe();
+    referenceBulletins = bulletins();
+    referenceFinish = finishRows(reference.Screen());
+  }
+
+  struct Case {
+    const char* what;
+    bool duringBody;
+    int columns;
+    int rows;
+  };
+  // Larger during the title, smaller than 80 x 25 during the body: the
+  // size was settled at the start and stays so.
+  for (const Case& c : std::vector<Case>{{"title", false, 132, 50}, {"body", true, 60, 20}}) {
+    SCOPED_TRACE(c.what);
+    TerminalRun run(Options({"BIG"}));
+    if (c.duringBody) {
+      ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+      Resize(c.columns, c.rows);
+    } else {
+      ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
+      Resize(c.columns, c.rows);
+      ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    }
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_EQ(finishRows(run.Screen()), referenceFinish);
+    EXPECT_TRUE(bulletins() == referenceBulletins) << "the bulletins differ";
+    ExpectTerminalRestored(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, SignalTest, testing::ValuesIn(Executables()), ExecutableName);
+
+}  // namespace
+}  // namespace e2e
