@@ -187,18 +187,6 @@ std::vector<std::string> ForeignOutput(std::string_view log) {
   return faults;
 }
 
-// The master side of the pseudo-terminal of the one TerminalRun alive.
-int MasterDescriptor() {
-  std::vector<int> masters;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path(), error) == "/dev/ptmx") {
-      masters.push_back(std::stoi(entry.path().filename().string()));
-    }
-  }
-  if (masters.size() != 1) throw std::runtime_error("expected one pseudo-terminal master");
-  return masters.front();
-}
 
 // What waits unread on the terminal once the program has ended: whatever
 // the emulator answered to a query that reached it, which a shell would

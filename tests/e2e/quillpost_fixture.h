@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include "board.h"
@@ -53,6 +55,13 @@ void ExpectTerminalRestored(const TerminalRun& run);
 /// two texts placed by CentreAt, every other row blank on `background`, the
 /// cursor shown behind the second text, and a beep.
 void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
+
+/// The program the one live TerminalRun has started: this process's only
+/// child, found in /proc, for tests that signal it or trace it.
+pid_t ProgramPid();
+/// The master side of the one live TerminalRun's pseudo-terminal, for tests
+/// that hang it up or resize it.
+int MasterDescriptor();
 
 }  // namespace e2e
 
