@@ -86,7 +86,7 @@ find_program(QUILL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUILL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 endif()
 
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -13,6 +13,7 @@ packages=(
   libvterm-dev faketime libfaketime
   util-linux strace valgrind
   clang libclang-rt-14-dev
+  boxes
   dpkg-dev man-db
 )
 

@@ -73,11 +73,18 @@ bool AtTextEnd(TextFile& file) {
 Text ReadTextLine(TextFile& file) {
   Text line;
   while (!AtTextEnd(file)) {
-    // Take the run of ordinary bytes in the buffer at once.
+    // Take the run of ordinary bytes in the buffer at once; memchr finds its
+    // end many bytes a step, and a Ctrl-Z is looked for only before the CR.
     const unsigned char* from = file.buffer + file.start;
     std::size_t available = file.end - file.start;
-    std::size_t n = 0;
-    while (n < available && from[n] != kCarriageReturn && from[n] != kEndOfFile) ++n;
+    const void* lineEnd = std::memchr(from, kCarriageReturn, available);
+    std::size_t n =
+        lineEnd == nullptr
+            ? available
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(lineEnd) - from);
+    if (const void* stop = std::memchr(from, kEndOfFile, n)) {
+      n = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
+    }
     line.Append(std::string_view(reinterpret_cast<const char*>(from), n));
     file.start += n;
     if (file.start == file.end) continue;

@@ -2,31 +2,68 @@
 
 #include "composer/colour_codes.h"
 
-BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style) {
-  const Text padded = PadRight(text, 75);
-  const Text frameCode = FrameCode(settings);
-  BodyLine line;
-  line.PlainLine.Append(' ');
-  line.PlainLine.Append(style.Vertical);
-  line.PlainLine.Append(' ');
-  line.PlainLine.Append(padded);
-  line.PlainLine.Append(style.Vertical);
+namespace {
 
-  line.ColourLine.Append(' ');
-  line.ColourLine.Append(frameCode);
-  line.ColourLine.Append(style.Vertical);
-  line.ColourLine.Append(TextCode(settings));
-  line.ColourLine.Append(' ');
-  line.ColourLine.Append(padded);
-  line.ColourLine.Append(frameCode);
-  line.ColourLine.Append(style.Vertical);
+// The pieces around the text of every body line. They depend on the settings
+// alone, so a run makes them once, not once a line: the codes are most of a
+// line's work otherwise.
+struct BodyFrame {
+  Text plainLead;   // a blank, the bar, a blank
+  Text colourLead;  // a blank, FrameCode, the bar, TextCode, a blank
+  Text colourEnd;   // FrameCode, the bar
+  char vertical;
+};
+
+BodyFrame MakeBodyFrame(const Settings& settings, const FrameStyle& style) {
+  const Text frameCode = FrameCode(settings);
+  BodyFrame frame;
+  frame.vertical = style.Vertical;
+  frame.plainLead.Append(' ');
+  frame.plainLead.Append(style.Vertical);
+  frame.plainLead.Append(' ');
+  frame.colourLead.Append(' ');
+  frame.colourLead.Append(frameCode);
+  frame.colourLead.Append(style.Vertical);
+  frame.colourLead.Append(TextCode(settings));
+  frame.colourLead.Append(' ');
+  frame.colourEnd.Append(frameCode);
+  frame.colourEnd.Append(style.Vertical);
+  return frame;
+}
+
+// Fills `line` afresh. The text and its padding are appended in turn instead
+// of padding a copy first; the pieces and the cut at 255 are the same.
+void ComposeBodyLine(const Text& text, const BodyFrame& frame, BodyLine& line) {
+  const int padding = 75 - text.Length();
+
+  line.PlainLine.Truncate(0);
+  line.PlainLine.Append(frame.plainLead);
+  line.PlainLine.Append(text);
+  line.PlainLine.Append(padding, ' ');
+  line.PlainLine.Append(frame.vertical);
+
+  line.ColourLine.Truncate(0);
+  line.ColourLine.Append(frame.colourLead);
+  line.ColourLine.Append(text);
+  line.ColourLine.Append(padding, ' ');
+  line.ColourLine.Append(frame.colourEnd);
+}
+
+}  // namespace
+
+BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style) {
+  BodyLine line;
+  ComposeBodyLine(text, MakeBodyFrame(settings, style), line);
   return line;
 }
 
 void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
                     const FrameStyle& style) {
+  const BodyFrame frame = MakeBodyFrame(settings, style);
+  // One line at a time, in one reused value: nothing but the current line is held.
+  BodyLine line;
   while (!AtTextEnd(source)) {
-    const BodyLine line = FrameBodyLine(ReadTextLine(source), settings, style);
+    ComposeBodyLine(ReadTextLine(source), frame, line);
     EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, &line.ColourLine);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #define ESC "\x1B"
@@ -63,4 +66,81 @@ TEST(FrameBodyLine, ABarInsideTheTextGetsNoCode) {
   const BodyLine line = FrameBodyLine(Text("a" BAR "b"), BlueBoard(), FrameStyles[0]);
   EXPECT_EQ(line.PlainLine.View().substr(0, 6), " " BAR " a" BAR "b");
   EXPECT_EQ(line.ColourLine.View().substr(0, 30), " " FRAME_CODE BAR TEXT_CODE " a" BAR "b");
+}
+
+namespace {
+
+// The body line as the plain rule has it, with std::string and one cut at 255.
+std::string Framed(const std::string& lead, const std::string& text, const std::string& end) {
+  const std::size_t padding = text.size() < 75 ? 75 - text.size() : 0;
+  return (lead + text + Blanks(static_cast<int>(padding)) + end).substr(0, 255);
+}
+
+}  // namespace
+
+TEST(FrameBodyLine, EveryTextLengthMatchesThePlainRule) {
+  // Codes of 12 characters (bright colours) and of 10 (dark ones), so that the
+  // cut falls at every place of the right bar and of the last code.
+  Settings dark;
+  dark.BackgroundColour = 0;
+  dark.FrameColour = 7;
+  dark.TextColour = 2;
+  const struct {
+    Settings settings;
+    const char* frameCode;
+    const char* textCode;
+  } boards[] = {{BlueBoard(), FRAME_CODE, TEXT_CODE}, {dark, ESC "[0;40;37m", ESC "[0;40;32m"}};
+  for (const auto& board : boards) {
+    for (int length = 0; length <= 255; ++length) {
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+      const BodyLine line = FrameBodyLine(Text(text), board.settings, FrameStyles[1]);
+      EXPECT_EQ(line.PlainLine.View(), Framed(" \xB3 ", text, "\xB3")) << length;
+      EXPECT_EQ(line.ColourLine.View(),
+                Framed(std::string(" ") + board.frameCode + "\xB3" + board.textCode + " ", text,
+                       std::string(board.frameCode) + "\xB3"))
+          << length;
+    }
+  }
+}
+
+TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
+  // Lines of every length up to past 255, enough of them to fill the reader's
+  // and every sink's buffer many times, so that lines straddle both.
+  std::string source;
+  std::string plain;
+  std::string colour;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int k = 0; k < (i * 37) % 301; ++k) text += static_cast<char>('!' + (i + k) % 90);
+    source += text + "\r\n";
+    const BodyLine line = FrameBodyLine(Text(text), BlueBoard(), FrameStyles[0]);
+    plain += std::string(line.PlainLine.View()) + "\r\n";
+    colour += std::string(line.ColourLine.View()) + "\r\n";
+  }
+  ASSERT_GT(source.size(), 4 * TextFile::kBufferSize);
+
+  static TextFile file;
+  static OutputSet out;
+  const int input = memfd_create("source", MFD_CLOEXEC);
+  ASSERT_EQ(write(input, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  lseek(input, 0, SEEK_SET);
+  AttachTextFile(file, input, Text("source"));
+  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
+  for (BulletinFile* sink : sinks) {
+    sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
+    sink->name = Text("sink");
+  }
+  WriteBodyLines(out, file, BlueBoard(), FrameStyles[0]);
+
+  const std::string expected[] = {plain, plain, colour, colour};
+  for (int i = 0; i < 4; ++i) {
+    FlushBulletinFile(*sinks[i]);
+    std::string bytes(static_cast<std::size_t>(lseek(sinks[i]->descriptor, 0, SEEK_END)), '\0');
+    ASSERT_EQ(pread(sinks[i]->descriptor, bytes.data(), bytes.size(), 0),
+              static_cast<ssize_t>(bytes.size()));
+    EXPECT_TRUE(bytes == expected[i]) << "sink " << i;
+    close(sinks[i]->descriptor);
+  }
+  close(input);
 }

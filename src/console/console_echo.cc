@@ -256,10 +256,16 @@ void AppendSgr(std::string& out, ScreenState& screen, Pen pen) {
   }
   // SGR: reset, foreground (90-97 for the bright half), background, blink.
   const int foreground = pen & 0x0F;
-  out += "\x1b[0;";
-  AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7));
-  out += ';';
-  AppendNumber(out, 40 + AnsiColour((pen >> 4) & 7));
+  // Both parameters have two digits; the echo changes colour a few times a
+  // line, so they are written directly.
+  const int foregroundParameter = ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7);
+  const int backgroundParameter = 40 + AnsiColour((pen >> 4) & 7);
+  const char sgr[] = {'\x1b', '[', '0', ';',
+                      static_cast<char>('0' + foregroundParameter / 10),
+                      static_cast<char>('0' + foregroundParameter % 10), ';',
+                      static_cast<char>('0' + backgroundParameter / 10),
+                      static_cast<char>('0' + backgroundParameter % 10)};
+  out.append(sgr, sizeof sgr);
   if ((pen & 0x80) != 0) out += ";5";
   out += 'm';
 }
@@ -326,7 +332,22 @@ Attribute EchoAttribute(const EchoState& echo) {
 }
 
 void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, std::string& out) {
-  for (char c : bytes) RenderByte(echo, screen, static_cast<std::uint8_t>(c), out);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (echo.parse == Parse::Text) {
+      // The text up to the next escape goes to the screen in one piece, in
+      // the colour in force; most of a line is such a run.
+      std::size_t end = bytes.find(static_cast<char>(kEscape), at);
+      if (end == std::string_view::npos) end = bytes.size();
+      if (end > at) {
+        AppendScreenText(out, screen, bytes.substr(at, end - at), EchoAttribute(echo));
+        at = end;
+        continue;
+      }
+    }
+    RenderByte(echo, screen, static_cast<std::uint8_t>(bytes[at]), out);
+    ++at;
+  }
 }
 
 void EndEchoLine(EchoState& echo, ScreenState& screen, std::string& out) {

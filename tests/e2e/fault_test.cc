@@ -375,6 +375,9 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
 }
 
 TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
+#endif
   if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
   // A close is where some file systems report a write that failed late;
   // the bulletins are closed plain, mono, colour, so each row fails a
@@ -397,6 +400,9 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
 }
 
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
+#endif
   if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of
   // lines has been framed.

@@ -270,6 +270,9 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
   // found after the run would mean that one of them got through. (Not the
   // line of huge parameters: it crashes libvterm 0.1.4 itself, one more
   // reason that nothing of the kind may pass.)
+  // Fed raw, one of them trips libvterm's own formatting under the
+  // sanitizers' interceptors; the control is left to the ordinary build.
+#ifndef QUILL_SANITIZED
   {
     TerminalScreen raw(25, 80);
     std::string answers;
@@ -279,6 +282,7 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
     }
     ASSERT_FALSE(answers.empty()) << "the emulator answers none of the queries";
   }
+#endif
 
   TerminalRun run(Options({kSourceName, "y"}));
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));

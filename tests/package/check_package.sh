@@ -62,10 +62,8 @@ for expected in "Package=quillpost" "Version=$version" "Architecture=$arch" "Sec
 done
 [ -n "$(field Description)" ] || fail "the package has no description"
 depends=$(field Depends)
-for library in libc6 libstdc++6; do
-  [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
-    fail "Depends '$depends' does not name $library"
-done
+# The C++ runtime is linked into the programs; only the C library is shared.
+[[ "$depends" == "libc6 "* || "$depends" == "libc6" ]] || fail "Depends '$depends' is not the C library alone"
 # Captured first: grep -q leaving early would break the pipe under pipefail.
 info=$(dpkg-deb -I "$deb")
 grep -q "^ Package: quillpost$" <<<"$info" || fail "dpkg-deb -I does not show the package name"
