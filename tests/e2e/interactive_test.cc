@@ -23,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
-constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
-constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop at the end? (Y/N)";
-constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
 constexpr std::string_view kExistsNotice = "Destination bulletin already exists";
-constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
 
 // The first line of the sample NEWS; a bulletin made from it holds it.
 constexpr std::string_view kNewsLine = "Welcome to The Quill Board!";
@@ -43,11 +38,6 @@ constexpr std::string_view kNonAnswers = "\r190xQh \x1b[A";
 
 const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
 
-// `text` as Centre makes it, without padding behind it.
-std::string Centred(std::string_view text) {
-  const std::size_t blanks = text.size() / 2 < 40 ? 40 - text.size() / 2 : 0;
-  return std::string(blanks, ' ') + std::string(text);
-}
 
 // A whole row: `question` written with Centre from column 1, `answer` echoed
 // right behind it.
@@ -152,17 +142,6 @@ class OpenWatch {
   int fd_;
 };
 
-// Waits until `question` stands at the start of `row` and the program waits
-// for a key, then types `keys`.
-void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
-  const std::string centred = Centred(question);
-  const auto asked = [&](const TerminalScreen& screen) {
-    return screen.RowText(row).starts_with(centred);
-  };
-  ASSERT_TRUE(run.WaitFor(asked)) << "waiting for " << question << "\n" << run.Describe();
-  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  run.Send(keys);
-}
 
 // Passes the start prompt and answers the three questions in front of the
 // confirmation; `scrollStop` is the key (or keys) typed at the third.

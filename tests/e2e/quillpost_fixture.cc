@@ -168,4 +168,19 @@ int MasterDescriptor() {
   return masters.front();
 }
 
+std::string Centred(std::string_view text) {
+  const std::size_t blanks = text.size() / 2 < 40 ? 40 - text.size() / 2 : 0;
+  return std::string(blanks, ' ') + std::string(text);
+}
+
+void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
+  const std::string centred = Centred(question);
+  const auto asked = [&](const TerminalScreen& screen) {
+    return screen.RowText(row).starts_with(centred);
+  };
+  ASSERT_TRUE(run.WaitFor(asked)) << "waiting for \"" << question << "\"\n" << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Send(keys);
+}
+
 }  // namespace e2e

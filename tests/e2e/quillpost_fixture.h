@@ -63,6 +63,20 @@ pid_t ProgramPid();
 /// that hang it up or resize it.
 int MasterDescriptor();
 
+/// The questions of an interactive run, as the program asks them.
+inline constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
+inline constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
+inline constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop at the end? (Y/N)";
+inline constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
+inline constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
+
+/// `text` as Centre makes it, without padding behind it.
+std::string Centred(std::string_view text);
+
+/// Waits until `question` stands at the start of `row` and the program waits
+/// for a key, then types `keys`.
+void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys);
+
 }  // namespace e2e
 
 #endif  // QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_

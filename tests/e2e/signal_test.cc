@@ -32,11 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
-constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
-constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop at the end? (Y/N)";
-constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
-constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
 
 constexpr const char* kBreak = "\x03";  // Ctrl-C
 
@@ -125,22 +120,7 @@ bool SleepsInPause(pid_t pid) {
   return where.find("nanosleep") != std::string::npos;
 }
 
-std::string Centred(std::string_view text) {
-  return std::string(40 - text.size() / 2, ' ') + std::string(text);
-}
 
-// Waits until `question` stands at the start of `row` and the program waits
-// for a key, then types `keys`.
-void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
-  const std::string centred = Centred(question);
-  ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& screen) {
-    return screen.RowText(row).starts_with(centred);
-  })) << "waiting for \""
-      << question << "\"\n"
-      << run.Describe();
-  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  run.Send(keys);
-}
 
 // Passes the prompt and answers the questions of an interactive run with
 // `source` and `base` up to and including the confirmation, answered with
