@@ -35,7 +35,7 @@ fi
 bash "$top/tools/fuzz.sh" 10
 bash "$top/tools/sanitize.sh" --output-on-failure
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_BUILD_TESTS=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 # The end-to-end runs mostly wait on the program's pauses, so they share the
