@@ -28,6 +28,11 @@ void NextRow(std::string& out, ScreenState& screen, Pen pen) {
   LineFeed(out, screen, pen);
 }
 
+// The bytes that move the cursor or ring rather than draw a glyph.
+bool IsScreenControl(std::uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
+}
+
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
@@ -282,8 +287,28 @@ void AppendMove(std::string& out, ScreenState& screen, int column, int row) {
 }
 
 void AppendScreenText(std::string& out, ScreenState& screen, std::string_view text, Pen pen) {
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (!IsScreenControl(byte)) {
+      // A run of glyphs up to the row's end takes one colour check and one
+      // append, which is most of the echo's work otherwise.
+      AppendSgr(out, screen, pen);
+      char glyphs[kScreenColumns * kLongestGlyph];
+      std::size_t length = 0;
+      do {
+        length += PutGlyph(glyphs + length, static_cast<std::uint8_t>(text[at]), screen.cp437);
+        ++at;
+        ++screen.column;
+      } while (at < text.size() && screen.column <= kScreenColumns &&
+               !IsScreenControl(static_cast<std::uint8_t>(text[at])));
+      out.append(glyphs, length);
+      // A PC wraps as soon as column 80 is written; the terminal may be
+      // wider, so the program wraps itself rather than rely on its margin.
+      if (screen.column > kScreenColumns) NextRow(out, screen, pen);
+      continue;
+    }
+    ++at;
     switch (byte) {
       case 0x07:
         out += '\a';
@@ -311,13 +336,6 @@ void AppendScreenText(std::string& out, ScreenState& screen, std::string_view te
       case 0x0D:
         out += '\r';
         screen.column = 1;
-        break;
-      default:
-        AppendSgr(out, screen, pen);
-        AppendGlyph(out, byte, screen.cp437);
-        // A PC wraps as soon as column 80 is written; the terminal may be
-        // wider, so the program wraps itself rather than rely on its margin.
-        if (++screen.column > kScreenColumns) NextRow(out, screen, pen);
         break;
     }
   }

@@ -5,18 +5,27 @@ std::string_view Cp437Utf8(std::uint8_t byte) {
   return {glyph.bytes, glyph.length};
 }
 
-void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal) {
+std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal) {
   if (!cp437Terminal) {
-    out += Cp437Utf8(byte);
-  } else if (byte == 0x00) {
-    out += ' ';
+    const Utf8Glyph& glyph = kCp437Utf8[byte];
+    for (std::size_t i = 0; i < glyph.length; ++i) to[i] = glyph.bytes[i];
+    return glyph.length;
+  }
+  if (byte == 0x00) {
+    *to = ' ';
   } else if (byte < 0x20 || byte == 0x7F || byte == 0x9B) {
     // 0x9B (the cent sign) is also the 8-bit CSI: an 8-bit terminal would
     // read "\x9B6n" as a cursor report request and type its answer back.
-    out += '?';
+    *to = '?';
   } else {
-    out += static_cast<char>(byte);
+    *to = static_cast<char>(byte);
   }
+  return 1;
+}
+
+void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal) {
+  char glyph[kLongestGlyph];
+  out.append(glyph, PutGlyph(glyph, byte, cp437Terminal));
 }
 
 std::optional<std::uint8_t> Cp437HighByte(char32_t codePoint) {

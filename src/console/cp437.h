@@ -95,6 +95,13 @@ static_assert(kCp437Utf8['A'].length == 1 && kCp437Utf8['A'].bytes[0] == 'A');
 /// The UTF-8 bytes of the glyph of `byte`.
 std::string_view Cp437Utf8(std::uint8_t byte);
 
+/// The most bytes one glyph takes on its way to the terminal.
+inline constexpr std::size_t kLongestGlyph = 3;
+
+/// Writes the glyph of `byte` as AppendGlyph does, into `to`, which has room
+/// for kLongestGlyph bytes; returns how many it wrote.
+std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal);
+
 /// Appends the glyph of `byte` as the terminal needs it: UTF-8, or on a
 /// terminal that itself speaks CP437 the byte unchanged, except that the
 /// control range, which such a terminal would obey rather than draw, becomes
