@@ -363,7 +363,7 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
     SCOPED_TRACE("file-size limit " + std::to_string(c.limit));
     TerminalRun run(Options({"BIG"}));
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-    LimitFileSize(ProgramPid(), c.limit);
+    LimitFileSize(run.Pid(), c.limit);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     if (c.completes) {
       EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
@@ -391,7 +391,7 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(ProgramPid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1,
+    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1,
                         local.Path());
     run.Send("$");
     ExpectStoppedBy(run, EIO, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
@@ -413,7 +413,7 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
     TerminalRun run(Options({"BIG"}));
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(ProgramPid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
+    Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
     run.Send("$");
     ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
     EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
@@ -493,7 +493,7 @@ TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
   ASSERT_GE(fcntl(pipe, F_SETPIPE_SZ, static_cast<int>(kPage)), 0) << std::strerror(errno);
 
   TerminalRun run(Options({"BIG"}));
-  const pid_t pid = ProgramPid();
+  const pid_t pid = run.Pid();
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   std::string received;
   const auto take = [&] {

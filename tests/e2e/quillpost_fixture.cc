@@ -129,31 +129,6 @@ void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int 
   EXPECT_NE(run.Log().find('\a'), std::string::npos) << "no beep";
 }
 
-// The program that a TerminalRun has just started: this process's only child.
-pid_t ProgramPid() {
-  std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The command name in parentheses may hold blanks; state and parent
-    // follow its closing parenthesis.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    // An ended child that is not yet waited for counts: it is still the one.
-    if (rest >> state >> parent && parent == getpid()) {
-      children.push_back(std::stoi(name));
-    }
-  }
-  if (children.size() != 1) throw std::runtime_error("expected one child process");
-  return children.front();
-}
-
 // The master side of the pseudo-terminal of the one TerminalRun alive: the
 // descriptor of this process open on /dev/ptmx.
 int MasterDescriptor() {

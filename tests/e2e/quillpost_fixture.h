@@ -56,9 +56,6 @@ void ExpectTerminalRestored(const TerminalRun& run);
 /// cursor shown behind the second text, and a beep.
 void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
 
-/// The program the one live TerminalRun has started: this process's only
-/// child, found in /proc, for tests that signal it or trace it.
-pid_t ProgramPid();
 /// The master side of the one live TerminalRun's pseudo-terminal, for tests
 /// that hang it up or resize it.
 int MasterDescriptor();

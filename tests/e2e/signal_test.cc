@@ -473,7 +473,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   if (path.rows != 25) options.separateStandardError = true;
 
   TerminalRun run(options);
-  const pid_t pid = ProgramPid();
+  const pid_t pid = run.Pid();
   ASSERT_NO_FATAL_FAILURE(path.drive(run, pid));
   EXPECT_EQ(run.WaitExit(), path.status) << run.Describe();
   if (!path.shows.empty()) {
@@ -519,7 +519,7 @@ TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
     const double childrenBefore = ChildrenCpuSeconds();
     TerminalRun run(Options({"BIG"}));
     ignored.reset();
-    const pid_t pid = ProgramPid();
+    const pid_t pid = run.Pid();
     if (c.duringBody) {
       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
       // No more reading: the terminal's buffer fills and the echo's write waits.

@@ -105,6 +105,8 @@ class TerminalRun {
   /// What went to standard error, with `separateStandardError`.
   std::string StandardError() const;
   /// The terminal's modes before the program started, and now.
+  /// The program's process.
+  pid_t Pid() const { return pid_; }
   const termios& ModesBefore() const { return modesBefore_; }
   termios ModesNow() const;
 
