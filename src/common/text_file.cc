@@ -66,9 +66,7 @@ bool OpenTextFile(TextFile& file, const Text& name) {
   return true;
 }
 
-bool AtTextEnd(TextFile& file) {
-  return !Fill(file) || file.buffer[file.start] == kEndOfFile;
-}
+bool AtTextEnd(TextFile& file) { return !Fill(file) || file.buffer[file.start] == kEndOfFile; }
 
 Text ReadTextLine(TextFile& file) {
   Text line;

@@ -49,6 +49,7 @@ TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
     std::string bytes;
     Strings lines;
   } cases[] = {
+      // clang-format off
       {"", {}},
       {"\x1A" "A\r\n", {}},
       {"A\r\nB\r\n", {"A", "B"}},
@@ -64,18 +65,22 @@ TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
       {longLine + "\r\nnext\r\n", {std::string(255, 'a'), "next"}},
       {longLine + "\x1A" "after", {std::string(255, 'a')}},
       {longLine, {std::string(255, 'a')}},
+      // clang-format on
   };
   for (const Case& c : cases) {
-    for (std::size_t readSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, TextFile::kBufferSize}) {
-      EXPECT_EQ(Lines(c.bytes, readSize), c.lines) << "bytes \"" << c.bytes << "\" read size "
-                                                   << readSize;
+    for (std::size_t readSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, TextFile::kBufferSize}) {
+      EXPECT_EQ(Lines(c.bytes, readSize), c.lines)
+          << "bytes \"" << c.bytes << "\" read size " << readSize;
     }
   }
 }
 
 TEST(ReadTextLine, NeverConsumesTheEndOfFileByte) {
   static TextFile file;
+  // clang-format off
   int descriptor = MemoryFile("A\x1A" "B");
+  // clang-format on
   AttachTextFile(file, descriptor, Text("mem"));
   file.readSize = 1;
   EXPECT_EQ(ReadTextLine(file).View(), "A");

@@ -19,8 +19,8 @@ TEST(Centre, PutsFortyLessHalfTheLengthBlanksInFront) {
   struct Case {
     int length;
     int blanks;
-  } cases[] = {{0, 40}, {1, 40}, {15, 33}, {16, 32}, {43, 19}, {78, 1}, {79, 1}, {80, 0},
-               {81, 0}, {255, 0}};
+  } cases[] = {{0, 40}, {1, 40}, {15, 33}, {16, 32}, {43, 19},
+               {78, 1}, {79, 1}, {80, 0},  {81, 0},  {255, 0}};
   for (const Case& c : cases) {
     const Text centred = Centre(Text(std::string(static_cast<std::size_t>(c.length), 'x')));
     EXPECT_EQ(centred.View(), std::string(static_cast<std::size_t>(c.blanks), ' ') +

@@ -41,8 +41,8 @@ TEST(FrameBodyLine, LongLinesPushTheRightBarOutAndThenLoseIt) {
     int length;
     int plainLength;
     bool rightBar;
-  } cases[] = {{0, 79, true},     {75, 79, true},   {76, 80, true},  {80, 84, true},
-               {251, 255, true},  {252, 255, false}, {253, 255, false}, {255, 255, false}};
+  } cases[] = {{0, 79, true},    {75, 79, true},    {76, 80, true},    {80, 84, true},
+               {251, 255, true}, {252, 255, false}, {253, 255, false}, {255, 255, false}};
   for (const Case& c : cases) {
     const std::string text(static_cast<std::size_t>(c.length), 'x');
     const BodyLine line = FrameBodyLine(Text(text), BlueBoard(), FrameStyles[0]);

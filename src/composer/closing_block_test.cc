@@ -36,7 +36,8 @@ TEST(ComposeClosingBlock, DrawsSignatureBorderAndTab) {
       ComposeClosingBlock(Board("Ann", "The Board", "@PAUSE@"), FrameStyles[0], false);
   ASSERT_EQ(block.count, 5);
   const auto& l = block.lines;
-  EXPECT_EQ(l[0].plainText.View(), " " BAR + Repeat(38, ' ') + "Ann, SysOp" + Repeat(28, ' ') + BAR);
+  EXPECT_EQ(l[0].plainText.View(),
+            " " BAR + Repeat(38, ' ') + "Ann, SysOp" + Repeat(28, ' ') + BAR);
   EXPECT_EQ(l[1].plainText.View(), " " BAR + Repeat(38, ' ') + "The Board" + Repeat(29, ' ') + BAR);
   EXPECT_EQ(l[0].colourText.View(), " " FRAME_CODE BAR TEXT_CODE + Repeat(38, ' ') + "Ann, SysOp" +
                                         Repeat(28, ' ') + FRAME_CODE BAR TEXT_CODE);
@@ -86,9 +87,8 @@ TEST(ComposeClosingBlock, LongNamesPushOrLoseTheClosingBar) {
       {209, 215, 255, false, ", SysO"},   {215, 215, 255, false, "ssssss"},
   };
   for (const Case& c : cases) {
-    const ClosingBlock block =
-        ComposeClosingBlock(Board(Repeat(c.sysop, 's'), Repeat(c.board, 'b'), ""), FrameStyles[0],
-                            false);
+    const ClosingBlock block = ComposeClosingBlock(
+        Board(Repeat(c.sysop, 's'), Repeat(c.board, 'b'), ""), FrameStyles[0], false);
     const std::string sysop(block.lines[0].plainText.View());
     EXPECT_EQ(static_cast<int>(sysop.size()), c.length) << c.sysop;
     EXPECT_EQ(sysop.substr(sysop.size() - c.ending.size()), c.ending) << c.sysop;
@@ -122,9 +122,9 @@ namespace {
 
 // The frame pieces of a style, in the order of FrameStyle.
 std::string Pieces(const FrameStyle& f) {
-  const char pieces[] = {f.Horizontal, f.Vertical,   f.TopLeft,   f.TopTee,
-                         f.TopRight,   f.LeftTee,    f.Cross,     f.RightTee,
-                         f.BottomLeft, f.BottomTee,  f.BottomRight};
+  const char pieces[] = {f.Horizontal, f.Vertical,  f.TopLeft,    f.TopTee,
+                         f.TopRight,   f.LeftTee,   f.Cross,      f.RightTee,
+                         f.BottomLeft, f.BottomTee, f.BottomRight};
   return std::string(pieces, 11);
 }
 
@@ -139,7 +139,8 @@ TEST(FrameStyles, EveryStylePutsItsPiecesInTheSameColumns) {
       all += std::string(l.plainText.View()) + "\n";
     }
     const ClosingBlock block = ComposeClosingBlock(s, style, true);
-    for (int i = 0; i < block.count; ++i) all += std::string(block.lines[i].plainText.View()) + "\n";
+    for (int i = 0; i < block.count; ++i)
+      all += std::string(block.lines[i].plainText.View()) + "\n";
     return all;
   };
   const std::string expected = plainLines(FrameStyles[0]);

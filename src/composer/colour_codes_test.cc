@@ -43,11 +43,13 @@ Settings Colours(std::uint8_t background, std::uint8_t frame, std::uint8_t text,
 TEST(ColourBars, WrapsEveryBarAndOnlyBars) {
   const Settings s = Colours(1, 14, 15, 11);
   const FrameStyle& style = FrameStyles[0];
+  // clang-format off
   EXPECT_EQ(ColourBars(Text(" " BAR "ab" BAR "\xCD"), 15, false, s, style).View(),
             " " ESC "[0;44;1;33m" BAR ESC "[0;44;1;37m" "ab" ESC "[0;44;1;33m" BAR
             ESC "[0;44;1;37m" "\xCD");
   EXPECT_EQ(ColourBars(Text(" " BAR "ab" BAR "\xCD"), 11, true, s, style).View(),
             " " ESC "[0;44;1;33m" BAR ESC "[0;44;1;36m" "ab" ESC "[0;44;1;33m" BAR);
+  // clang-format on
   // Without any bar: unchanged, or empty when it must end at the last bar.
   EXPECT_EQ(ColourBars(Text("plain \xB3"), 15, false, s, style).View(), "plain \xB3");
   EXPECT_EQ(ColourBars(Text("plain \xB3"), 15, true, s, style).View(), "");

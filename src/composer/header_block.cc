@@ -9,8 +9,7 @@ namespace {
 
 // A line of 79 characters: a blank, `left`, 76 `Horizontal`, `right`, with
 // `tee` in the date bar column and the time bar column.
-Text RuledLine(const FrameStyle& style, char left, char right, char tee, int dateBar,
-               int timeBar) {
+Text RuledLine(const FrameStyle& style, char left, char right, char tee, int dateBar, int timeBar) {
   Text line;
   line.Append(' ');
   line.Append(left);

@@ -27,8 +27,7 @@ const Text kDate("03-05-1995");
 const Text kTime("09:04:07");
 
 // The date row as built before the title is laid over it.
-const std::string kBareRow =
-    " " BAR "03-05-1995" BAR + Repeat(56, ' ') + BAR "09:04:07" BAR;
+const std::string kBareRow = " " BAR "03-05-1995" BAR + Repeat(56, ' ') + BAR "09:04:07" BAR;
 
 }  // namespace
 
@@ -85,8 +84,8 @@ TEST(ComposeHeader, WritesTheThreeLinesToTheirSinks) {
 
   const std::string separator = " \xCC" + Repeat(10, '\xCD') + "\xCA" + Repeat(56, '\xCD') +
                                 "\xCA" + Repeat(8, '\xCD') + "\xB9";
-  for (const Text* t : {&lines[2].plainText, &lines[2].monoText, &lines[2].colourText,
-                        &lines[2].consoleText}) {
+  for (const Text* t :
+       {&lines[2].plainText, &lines[2].monoText, &lines[2].colourText, &lines[2].consoleText}) {
     EXPECT_EQ(t->View(), separator);
   }
 }
@@ -121,16 +120,20 @@ TEST(ComposeHeader, TheBoardNameCoversTheRowWhereverItReaches) {
     }
   }
   // Only the bar of column 2 is left: the colour form ends right behind it.
-  EXPECT_EQ(ComposeHeader(Board(Repeat(77, 'N')), FrameStyles[0], kDate, kTime)[1]
-                .colourText.View(),
-            " " FRAME_CODE BAR);
+  EXPECT_EQ(
+      ComposeHeader(Board(Repeat(77, 'N')), FrameStyles[0], kDate, kTime)[1].colourText.View(),
+      " " FRAME_CODE BAR);
 }
 
 TEST(ComposeHeader, BlanksInTheNameShowTheRowButAHardSpaceCovers) {
+  // clang-format off
   const auto lines = ComposeHeader(Board("A B\xFF" "C" BAR "D  "), FrameStyles[0], kDate, kTime);
+  // clang-format on
   // Nine characters: the name starts at column 37 and its trailing blanks count.
   std::string expected = kBareRow;
+  // clang-format off
   expected.replace(36, 7, "A B\xFF" "C" BAR "D");
+  // clang-format on
   EXPECT_EQ(lines[1].plainText.View(), expected);
   // A bar in the name is coloured like a frame bar.
   EXPECT_NE(lines[1].colourText.View().find("C" FRAME_CODE BAR HIGHLIGHT_CODE "D"),

@@ -27,9 +27,8 @@ std::string Config(const char* const (&lines)[11]) {
   return bytes;
 }
 
-constexpr const char* kGood[11] = {"1",       "14",      "15",       "11",
-                                   ".ANS",    ".MON",    ".ASC",     "4",
-                                   " Board ", "A Sysop", "@PAUSE@"};
+constexpr const char* kGood[11] = {"1",    "14", "15",      "11",      ".ANS",   ".MON",
+                                   ".ASC", "4",  " Board ", "A Sysop", "@PAUSE@"};
 
 }  // namespace
 
@@ -57,11 +56,11 @@ TEST(ParseSettings, TestsEachNumberWholeAgainstItsRange) {
     const char* value;
     bool accepted;
   } cases[] = {
-      {0, "7", true},    {0, "8", false},   {0, "-1", false},  {0, "256", false},
-      {1, "15", true},   {1, "16", false},  {1, "$F", true},   {1, "$10", false},
-      {1, " 12", true},  {1, "12 ", false}, {1, "263", false}, {1, "-256", false},
-      {2, "0", true},    {2, "x", false},   {3, "15", true},   {3, "", false},
-      {7, "0", true},    {7, "4", true},    {7, "5", false},   {7, "-$FFFFFFFF", true},
+      {0, "7", true},   {0, "8", false},   {0, "-1", false},  {0, "256", false},
+      {1, "15", true},  {1, "16", false},  {1, "$F", true},   {1, "$10", false},
+      {1, " 12", true}, {1, "12 ", false}, {1, "263", false}, {1, "-256", false},
+      {2, "0", true},   {2, "x", false},   {3, "15", true},   {3, "", false},
+      {7, "0", true},   {7, "4", true},    {7, "5", false},   {7, "-$FFFFFFFF", true},
   };
   for (const Case& c : cases) {
     const char* lines[11];
@@ -111,8 +110,8 @@ TEST(FrameStyles, HoldTheFourStylesInPieceOrder) {
   };
   for (int i = 0; i < 4; ++i) {
     const FrameStyle& f = FrameStyles[i];
-    const char pieces[] = {f.Horizontal, f.Vertical, f.TopLeft,    f.TopTee,
-                           f.TopRight,   f.LeftTee,  f.Cross,      f.RightTee,
+    const char pieces[] = {f.Horizontal, f.Vertical,  f.TopLeft,    f.TopTee,
+                           f.TopRight,   f.LeftTee,   f.Cross,      f.RightTee,
                            f.BottomLeft, f.BottomTee, f.BottomRight};
     EXPECT_EQ(std::string(pieces, 11), expected[i]) << "style " << i + 1;
   }

@@ -265,11 +265,13 @@ void AppendSgr(std::string& out, ScreenState& screen, Pen pen) {
   // line, so they are written directly.
   const int foregroundParameter = ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7);
   const int backgroundParameter = 40 + AnsiColour((pen >> 4) & 7);
+  // clang-format off
   const char sgr[] = {'\x1b', '[', '0', ';',
                       static_cast<char>('0' + foregroundParameter / 10),
                       static_cast<char>('0' + foregroundParameter % 10), ';',
                       static_cast<char>('0' + backgroundParameter / 10),
                       static_cast<char>('0' + backgroundParameter % 10)};
+  // clang-format on
   out.append(sgr, sizeof sgr);
   if ((pen & 0x80) != 0) out += ";5";
   out += 'm';

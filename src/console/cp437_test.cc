@@ -88,7 +88,7 @@ TEST(AppendGlyph, Cp437TerminalGetsBytesButNeverControls) {
     std::string_view out;
   };
   const Case cases[] = {
-      {0x00, " "}, {0x01, "?"},    {0x1B, "?"},    {0x7F, "?"},
+      {0x00, " "}, {0x01, "?"}, {0x1B, "?"},    {0x7F, "?"},
       {'A', "A"},  {0x9B, "?"}, {0xDB, "\xDB"}, {0xFF, "\xFF"},
   };
   for (const Case& c : cases) {

@@ -50,8 +50,7 @@ bool CreateBulletinFile(BulletinFile& file, const Text& name) {
     file.descriptor = dup(STDOUT_FILENO);
   } else {
     std::string path(name.View());
-    file.descriptor =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    file.descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   }
   return file.descriptor >= 0;
 }

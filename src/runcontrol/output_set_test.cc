@@ -88,7 +88,9 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   // closing lines on the console.
   auto lines = [](const std::string& bytes) {
     std::size_t n = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++n;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2))
+      ++n;
     return n;
   };
   EXPECT_EQ(lines(plain), 11u);

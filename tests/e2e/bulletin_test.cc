@@ -89,8 +89,8 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
     const std::string_view g = i < got.size() ? got[i] : "(none)";
     if (w == g) continue;
     const auto parting = std::mismatch(w.begin(), w.end(), g.begin(), g.end());
-    return "line " + std::to_string(i + 1) + " of " + std::to_string(want.size()) +
-           " (got " + std::to_string(got.size()) + " lines), first differing byte " +
+    return "line " + std::to_string(i + 1) + " of " + std::to_string(want.size()) + " (got " +
+           std::to_string(got.size()) + " lines), first differing byte " +
            std::to_string(parting.first - w.begin() + 1) + "\n  expected: " + Escaped(w) +
            "\n  actual:   " + Escaped(g);
   }
@@ -114,10 +114,8 @@ void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name;
 // style's bar inside a line and inside both names. The comments in
 // make_golden.py say which run has what.
 const std::vector<GoldenCase> kGoldenCases = {
-    {"cr_only_ends", {"CRONLY"}},
-    {"long_lines", {"LONG", "y"}},
-    {"empty_source", {"EMPTY", "Y"}},
-    {"bars_in_names", {"BARS", "yes"}},
+    {"cr_only_ends", {"CRONLY"}},     {"long_lines", {"LONG", "y"}},
+    {"empty_source", {"EMPTY", "Y"}}, {"bars_in_names", {"BARS", "yes"}},
     {"news", {"NEWS", "y"}},
 };
 
@@ -193,8 +191,8 @@ void CheckColours(const TerminalScreen& screen, int row, int from, int to, int f
     const Cell cell = screen.At(row, column);
     const bool blank = cell.Character() == U' ';
     if (cell.background != background || (!blank && cell.ShownForeground() != foreground)) {
-      faults.push_back("row " + std::to_string(row) + " column " + std::to_string(column) +
-                       ": " + std::to_string(cell.ShownForeground()) + " on " +
+      faults.push_back("row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
+                       std::to_string(cell.ShownForeground()) + " on " +
                        std::to_string(cell.background) + ", not " + std::to_string(foreground) +
                        " on " + std::to_string(background));
     }

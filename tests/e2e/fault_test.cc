@@ -60,7 +60,6 @@ std::string NumberedLines(int count) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-
 pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -391,8 +390,7 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1,
-                        local.Path());
+    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1, local.Path());
     run.Send("$");
     ExpectStoppedBy(run, EIO, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
     EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();

@@ -187,7 +187,6 @@ std::vector<std::string> ForeignOutput(std::string_view log) {
   return faults;
 }
 
-
 // What waits unread on the terminal once the program has ended: whatever
 // the emulator answered to a query that reached it, which a shell would
 // take as typed. The terminal is read without line editing, so that a

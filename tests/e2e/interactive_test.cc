@@ -38,7 +38,6 @@ constexpr std::string_view kNonAnswers = "\r190xQh \x1b[A";
 
 const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
 
-
 // A whole row: `question` written with Centre from column 1, `answer` echoed
 // right behind it.
 std::string QuestionRow(std::string_view question, std::string_view answer = "") {
@@ -141,7 +140,6 @@ class OpenWatch {
  private:
   int fd_;
 };
-
 
 // Passes the start prompt and answers the three questions in front of the
 // confirmation; `scrollStop` is the key (or keys) typed at the third.

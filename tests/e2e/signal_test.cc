@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 constexpr const char* kBreak = "\x03";  // Ctrl-C
 
 const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
@@ -46,7 +45,6 @@ std::string NumberedLines(int count) {
   }
   return text;
 }
-
 
 // The CPU time `pid` has used so far, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -72,7 +70,6 @@ double ChildrenCpuSeconds() {
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
 
 // Closes the master side, as a terminal window that is shut does: the
 // program's terminal hangs up. /dev/null takes the descriptor's place, so the
@@ -119,8 +116,6 @@ bool SleepsInPause(pid_t pid) {
   std::getline(wchan, where);
   return where.find("nanosleep") != std::string::npos;
 }
-
-
 
 // Passes the prompt and answers the questions of an interactive run with
 // `source` and `base` up to and including the confirmation, answered with

@@ -29,9 +29,14 @@ TEST(ValgrindTest, AWholeRunIsClean) {
 
   RunOptions options;
   options.executable = kValgrind;
-  options.arguments = {"--error-exitcode=99", "--leak-check=full",
-                       "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
-                       "--log-file=" + log.string(), executable, "NEWS", "y"};
+  options.arguments = {"--error-exitcode=99",
+                       "--leak-check=full",
+                       "--errors-for-leak-kinds=definite,indirect",
+                       "--track-origins=yes",
+                       "--log-file=" + log.string(),
+                       executable,
+                       "NEWS",
+                       "y"};
   options.directory = board.Path();
   TerminalRun run(options);
   ASSERT_TRUE(run.WaitFor(PromptShown, 60s)) << run.Describe();
