@@ -14,6 +14,7 @@ packages=(
   util-linux strace valgrind
   clang libclang-rt-14-dev
   boxes
+  xvfb xterm fonts-dejavu-core libx11-dev libxtst-dev libpng-dev
   dpkg-dev man-db
 )
 
