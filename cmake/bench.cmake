@@ -39,7 +39,7 @@ add_library(write_sizes_preload SHARED ${PROJECT_SOURCE_DIR}/bench/write_sizes_p
 
 foreach(target composer_bench pty_run writes_baseline make_source allocation_count_preload
                write_sizes_preload)
-  target_compile_options(${target} PRIVATE ${QUILL_WARNINGS})
+  target_link_libraries(${target} PRIVATE quill_warnings)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILL_BENCH_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${QUILL_BENCH_DIR})

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e_executables.h"
-
 namespace e2e {
 namespace {
 
@@ -28,13 +26,10 @@ std::string Summary(const std::vector<std::string>& faults) {
 }
 
 std::vector<std::string> Executables() {
-  std::vector<std::string> executables;
-  std::string_view list = QUILLPOST_EXECUTABLES;
-  while (!list.empty()) {
-    std::size_t end = std::min(list.find(';'), list.size());
-    if (end > 0) executables.emplace_back(list.substr(0, end));
-    list.remove_prefix(std::min(list.size(), end + 1));
-  }
+  std::vector<std::string> executables{QUILL_E2E_QUILLPOST};
+#ifdef QUILL_E2E_QUILLPOST286
+  executables.emplace_back(QUILL_E2E_QUILLPOST286);
+#endif
   return executables;
 }
 
