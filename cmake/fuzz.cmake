@@ -33,7 +33,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
   endforeach()
 endif()
 
-option(QUILL_BUILD_FUZZERS "Build the libFuzzer targets and their short ctest runs (clang)" OFF)
+option(QUILL_BUILD_FUZZERS "Build the libFuzzer targets (clang); tools/fuzz.sh runs them" OFF)
 if(NOT QUILL_BUILD_FUZZERS)
   return()
 endif()
@@ -42,23 +42,17 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   return()
 endif()
 
-set(QUILL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz.<target> test runs its fuzzer")
 set(QUILL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                           -fno-omit-frame-pointer)
 
 # The core once more, instrumented for coverage and the sanitizers; the main
-# that libFuzzer brings is linked only into the targets. The title screen is
-# left out: no target reaches it, and clang 14 rejects its consteval picture
-# builder, which calls a consteval function from a consteval member template.
-set(QUILL_FUZZ_CORE_SOURCES ${QUILL_CORE_SOURCES})
-list(FILTER QUILL_FUZZ_CORE_SOURCES EXCLUDE REGEX "/title_screen\\.cc$")
-add_library(quillcore_fuzz STATIC ${QUILL_FUZZ_CORE_SOURCES})
+# that libFuzzer brings is linked only into the targets.
+add_library(quillcore_fuzz STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(quillcore_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(quillcore_fuzz PRIVATE quill_warnings)
 target_compile_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer-no-link ${QUILL_FUZZ_SANITIZERS})
 target_link_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer ${QUILL_FUZZ_SANITIZERS})
 
-enable_testing()
 add_custom_target(fuzzers)
 file(GLOB QUILL_FUZZ_TARGETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cc)
 foreach(source ${QUILL_FUZZ_TARGETS})
@@ -68,18 +62,4 @@ foreach(source ${QUILL_FUZZ_TARGETS})
   target_link_libraries(fuzz_${name} PRIVATE quillcore_fuzz quill_warnings)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   add_dependencies(fuzzers fuzz_${name})
-
-  # The fuzzer adds what it finds to its first corpus directory, so it runs
-  # over a scratch copy and the seeds in the tree stay as they are. A crash
-  # leaves its input in fuzz-artifacts/<name>/ and fails the test.
-  set(work ${PROJECT_BINARY_DIR}/fuzz-work/${name})
-  set(artifacts ${PROJECT_BINARY_DIR}/fuzz-artifacts/${name})
-  add_test(NAME fuzz.${name}
-           COMMAND sh -c [=[rm -rf "$2" && mkdir -p "$2" "$3" && cp -R "$4"/. "$2"/ &&
-                            exec "$1" -max_total_time="$5" -timeout=10 -print_final_stats=1 \
-                                 -artifact_prefix="$3"/ "$2"]=]
-                   sh $<TARGET_FILE:fuzz_${name}> ${work} ${artifacts}
-                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} ${QUILL_FUZZ_SECONDS})
-  math(EXPR timeout "${QUILL_FUZZ_SECONDS} + 120")
-  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz)
 endforeach()
