@@ -1,12 +1,14 @@
-# Sanitizer support: the libFuzzer targets (QUILL_BUILD_FUZZERS, clang only)
-# and the runtime defaults of the AddressSanitizer build (the asan preset).
+# Sanitizer support: the runtime defaults of the AddressSanitizer build (the
+# asan preset) and the libFuzzer targets (QUILL_BUILD_FUZZERS, clang only),
+# which tools/fuzz.sh builds and runs.
 
 # The asan preset compiles everything with -fsanitize=address,undefined
-# through CMAKE_CXX_FLAGS. The end-to-end tests start the program with an
-# environment of their own, where no ASAN_OPTIONS from ctest arrives, so the
-# defaults are compiled into every executable: a sanitizer report must abort
-# (a signal no exit code of the program can be taken for), and the preloaded
-# fake clock comes before the sanitizer runtime in the library list.
+# through CMAKE_CXX_FLAGS. The sanitizer options live here alone, compiled
+# into every executable, not in the environment: the end-to-end tests start
+# the program with an environment of their own, where no ASAN_OPTIONS from
+# ctest would arrive. A sanitizer report must abort (a signal no exit code of
+# the program can be taken for), and the preloaded fake clock comes before the
+# sanitizer runtime in the library list.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
   set(QUILL_SANITIZER_DEFAULTS ${PROJECT_BINARY_DIR}/sanitizer/sanitizer_defaults.cc)
   # Written only when it changes, so a reconfigure relinks nothing.
@@ -17,8 +19,8 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
 /// AddressSanitizer: abort on a report; libfaketime may be preloaded first.
 extern "C" __attribute__((visibility("default"), used, no_sanitize("address"))) const char*
 __asan_default_options() {
-  return "abort_on_error=1:verify_asan_link_order=0:detect_stack_use_after_return=1:"
-         "check_initialization_order=1:strict_init_order=1";
+  return "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0:"
+         "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
 }
 
 /// UndefinedBehaviorSanitizer: abort on a report, with the stack.
@@ -26,7 +28,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
   return "abort_on_error=1:halt_on_error=1:print_stacktrace=1";
 }
 ]=] @ONLY)
-  foreach(target quillpost unit_tests e2e_tests)
+  foreach(target quillpost dump_title_screen unit_tests e2e_tests)
     if(TARGET ${target})
       target_sources(${target} PRIVATE ${QUILL_SANITIZER_DEFAULTS})
     endif()
