@@ -39,7 +39,7 @@ if(QUILL_BUILD_TESTS)
   target_link_libraries(gtest286 PUBLIC Threads::Threads atomic)
 
   add_executable(unit_tests286 ${QUILL_UNIT_TESTS})
-  target_link_libraries(unit_tests286 PRIVATE quillcore286 gtest286)
+  target_link_libraries(unit_tests286 PRIVATE quillcore286 quilltesting gtest286)
   target_compile_options(unit_tests286 PRIVATE ${QUILL_WARNINGS})
   gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 60 TEST_PREFIX "286.")
 endif()

@@ -5,23 +5,15 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "testing/memory_file.h"
 
-// An in-memory file holding `bytes`, read back through the real reader.
-int MemoryFile(const std::string& bytes) {
-  int descriptor = memfd_create("source", MFD_CLOEXEC);
-  EXPECT_GE(descriptor, 0);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(descriptor, 0, SEEK_SET);
-  return descriptor;
-}
+namespace {
 
 // Every line the reader gives until AtTextEnd, and the descriptor's offset
 // afterwards (where reading stopped).
