@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +28,8 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "runcontrol/output_set.h"
+#include "testing/boards.h"
+#include "testing/memory_file.h"
 
 namespace {
 
@@ -36,17 +37,7 @@ namespace {
 // the branch predictor cannot learn the lines.
 constexpr std::size_t kLineCount = 4096;
 
-Settings BenchSettings() {
-  Settings settings;
-  settings.BackgroundColour = 1;
-  settings.FrameColour = 14;
-  settings.TextColour = 15;
-  settings.HighlightColour = 11;
-  settings.FrameStyleNumber = 1;
-  return settings;
-}
-
-const Settings kSettings = BenchSettings();
+const Settings kSettings = StandardBoard();
 const FrameStyle& kStyle = RunFrameStyle(kSettings);
 
 LineKind KindOf(const benchmark::State& state) {
@@ -103,13 +94,7 @@ int SourceDescriptor(LineKind kind) {
   static std::map<LineKind, int> descriptors;
   auto found = descriptors.find(kind);
   if (found != descriptors.end()) return found->second;
-  const std::string& bytes = CorpusOf(kind).sourceBytes;
-  const int descriptor = memfd_create("source", MFD_CLOEXEC);
-  if (descriptor < 0 ||
-      write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::perror("memfd");
-    std::exit(1);
-  }
+  const int descriptor = MemoryFile(CorpusOf(kind).sourceBytes);
   descriptors[kind] = descriptor;
   return descriptor;
 }
