@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/memory_file.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -93,13 +94,7 @@ TEST(TextFileDeathTest, AReadFailureEndsTheRunWithItsErrorNumber) {
 
 class FileExistsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill-exists-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    chmod(folder_.c_str(), 0777);
-  }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+  void SetUp() override { chmod(folder_.c_str(), 0777); }
 
   std::string MakeFile(const char* leaf, mode_t mode) {
     std::string path = folder_ + "/" + leaf;
@@ -109,7 +104,8 @@ class FileExistsTest : public testing::Test {
     return path;
   }
 
-  std::string folder_;
+  ScratchFolder scratch_{"exists"};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(FileExistsTest, OnlyWhatOpensForReadingAndWritingExists) {
