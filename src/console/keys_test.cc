@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ struct Case {
   std::string_view bytes;
   std::string_view codes;
 };
+
+void ExpectDecodes(std::span<const Case> cases, bool timeout = false) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes, timeout), c.codes) << testing::PrintToString(std::string(c.bytes));
+  }
+}
 
 TEST(DecodeKeyByte, CharactersAndTwoCodeKeys) {
   const Case cases[] = {
@@ -86,9 +93,7 @@ TEST(DecodeKeyByte, CharactersAndTwoCodeKeys) {
        "ab\0\x48"
        "cd"sv},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases);
   // Every sequence of the key table has its row above, so that none of them
   // goes untested or decodes to anything but the code written here.
   for (const KeySequence& key : kKeySequences) {
@@ -111,9 +116,7 @@ TEST(DecodeKeyByte, UnknownAndBrokenSequencesAreDroppedWhole) {
       {ESC "\r"sv, "\x1b\r"sv},                    // Esc, then Enter
       {ESC ESC "[A"sv, "\x1b\0\x48"sv},            // Esc, then Up
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases);
 }
 
 TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
@@ -122,9 +125,7 @@ TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
       {CSI "1"sv, ""sv},    {"\xC3"sv, ""sv},  // half a UTF-8 character
       {"a"sv, "a"sv},                          // nothing pending: the timeout adds nothing
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes, true), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases, true);
 
   KeyDecoder decoder;
   std::string codes;
@@ -152,9 +153,7 @@ TEST(DecodeKeyByte, Utf8BecomesCp437) {
       {"\xED\xA0\x80"sv, ""sv},          // a surrogate
       {"\xC3\xA9" CSI "A"sv, "\x82\0\x48"sv},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases);
   // A terminal that speaks CP437 sends the codes themselves.
   EXPECT_EQ(Decode("\x82\xC3\xA9", false, true), "\x82\xC3\xA9");
 }
