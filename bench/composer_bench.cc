@@ -108,6 +108,19 @@ void ReportLines(benchmark::State& state, std::uint64_t lines, std::uint64_t all
       static_cast<double>(allocations) / static_cast<double>(lines == 0 ? 1 : lines);
 }
 
+// Runs `step` once per iteration; each step stands for `linesPerStep` source
+// lines of `bytesPerStep` bytes, and the heap allocations of the whole loop
+// are counted against them.
+template <typename Step>
+void TimeSteps(benchmark::State& state, std::uint64_t linesPerStep, std::size_t bytesPerStep,
+               Step step) {
+  const std::uint64_t before = HeapAllocations();
+  for (auto _ : state) step();
+  const std::uint64_t allocations = HeapAllocations() - before;
+  const auto steps = static_cast<std::uint64_t>(state.iterations());
+  ReportLines(state, steps * linesPerStep, allocations, steps * bytesPerStep);
+}
+
 void CopyLine(BulletinFile& file, const std::string& bytes) {
   if (file.used + bytes.size() > BulletinFile::kBufferSize) FlushBulletinFile(file);
   std::memcpy(file.buffer + file.used, bytes.data(), bytes.size());
@@ -129,29 +142,21 @@ void BM_FrameAndEmit(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OutputSet& out = Sinks();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     const BodyLine line = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
     EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, &line.ColourLine);
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 void BM_CopyOnly(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OutputSet& out = Sinks();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     CopyFourSinks(out, corpus, index);
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 // The whole loop as the run makes it: the source read through TextFile.
@@ -160,15 +165,11 @@ void BM_WriteBodyLines(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(kind);
   const int descriptor = SourceDescriptor(kind);
   OutputSet& out = Sinks();
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
     AttachTextFile(gSource, descriptor, Text("source"));
     WriteBodyLines(out, gSource, kSettings, kStyle);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto passes = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, passes * kLineCount, allocations, passes * corpus.sourceBytes.size());
+  });
 }
 
 // Its baseline: the same source read in the reader's 64 KiB blocks, and the
@@ -178,16 +179,12 @@ void BM_ReadAndCopy(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(kind);
   const int descriptor = SourceDescriptor(kind);
   OutputSet& out = Sinks();
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
     while (read(descriptor, gSource.buffer, TextFile::kBufferSize) > 0) {
     }
     for (std::size_t index = 0; index < kLineCount; ++index) CopyFourSinks(out, corpus, index);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto passes = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, passes * kLineCount, allocations, passes * corpus.sourceBytes.size());
+  });
 }
 
 // Not the composer: the terminal echo renders each colour line before its one
@@ -198,15 +195,11 @@ void BM_ConsoleEchoRender(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OpenConsoleEcho();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     const std::string& colour = corpus.colourBytes[index];
     WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 BENCHMARK(BM_FrameAndEmit)->ArgName("longest")->Arg(0)->Arg(1);
