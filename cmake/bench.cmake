@@ -22,7 +22,7 @@ set(QUILL_BENCH_DIR ${PROJECT_BINARY_DIR}/bench)
 
 add_executable(composer_bench ${PROJECT_SOURCE_DIR}/bench/composer_bench.cc
                               ${PROJECT_SOURCE_DIR}/bench/allocation_count.cc)
-target_link_libraries(composer_bench PRIVATE quillcore benchmark::benchmark)
+target_link_libraries(composer_bench PRIVATE quillcore quilltesting benchmark::benchmark)
 
 add_executable(pty_run ${PROJECT_SOURCE_DIR}/bench/pty_run.cc)
 target_link_libraries(pty_run PRIVATE util)

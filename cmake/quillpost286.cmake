@@ -39,6 +39,6 @@ if(QUILL_BUILD_TESTS)
   target_link_libraries(gtest286 PUBLIC Threads::Threads atomic)
 
   add_executable(unit_tests286 ${QUILL_UNIT_TESTS})
-  target_link_libraries(unit_tests286 PRIVATE quillcore286 quill_warnings gtest286)
+  target_link_libraries(unit_tests286 PRIVATE quillcore286 quilltesting quill_warnings gtest286)
   gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 60 TEST_PREFIX "286.")
 endif()

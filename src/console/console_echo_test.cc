@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "testing/escapes.h"
 
 namespace {
 
 using namespace std::string_view_literals;
-
-#define ESC "\x1b"
-#define CSI "\x1b["
-#define ST "\x1b\\"
 
 // A screen whose pen is already light grey on black, as the echo's own
 // rendition starts, so that plain text renders as itself.

@@ -1,52 +1,19 @@
 #include "runcontrol/output_set.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "testing/boards.h"
+#include "testing/escapes.h"
+#include "testing/memory_file.h"
+#include "testing/strings.h"
 
-namespace {
-
-// An OutputSet whose four sinks are in-memory files.
-class MemorySinks {
- public:
-  MemorySinks() {
-    for (BulletinFile* file : Files()) {
-      file->descriptor = memfd_create("sink", MFD_CLOEXEC);
-      file->name = Text("memory");
-    }
-  }
-  ~MemorySinks() {
-    for (BulletinFile* file : Files()) close(file->descriptor);
-  }
-  std::string Bytes(int sink) {
-    BulletinFile& file = *Files()[static_cast<std::size_t>(sink)];
-    FlushBulletinFile(file);
-    std::string bytes(static_cast<std::size_t>(lseek(file.descriptor, 0, SEEK_END)), '\0');
-    EXPECT_EQ(pread(file.descriptor, bytes.data(), bytes.size(), 0),
-              static_cast<ssize_t>(bytes.size()));
-    return bytes;
-  }
-
-  OutputSet out;
-
- private:
-  std::array<BulletinFile*, 4> Files() {
-    return {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
-  }
-};
-
-enum { kPlain, kMono, kColour, kConsole };
-
-}  // namespace
+using enum MemorySinks::Sink;
 
 TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   static MemorySinks sinks;
@@ -66,11 +33,7 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   std::fputs("one\r\ntwo\r\n", text);
   std::rewind(text);
   AttachTextFile(source, fileno(text), Text("text"));
-  Settings s;
-  s.BackgroundColour = 1;
-  s.FrameColour = 14;
-  s.TextColour = 15;
-  s.HighlightColour = 11;
+  Settings s = StandardBoard();
   s.PauseLine = Text("@PAUSE@");
   const FrameStyle& style = FrameStyles[0];
 
@@ -86,18 +49,12 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   EXPECT_NE(firstEnd, std::string::npos);
   // Three header lines, two body lines, six closing lines in each file; five
   // closing lines on the console.
-  auto lines = [](const std::string& bytes) {
-    std::size_t n = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2))
-      ++n;
-    return n;
-  };
+  auto lines = [](const std::string& bytes) { return Occurrences(bytes, "\r\n"); };
   EXPECT_EQ(lines(plain), 11u);
   EXPECT_EQ(lines(sinks.Bytes(kColour)), 11u);
   EXPECT_EQ(lines(sinks.Bytes(kConsole)), 10u);
   EXPECT_EQ(sinks.Bytes(kColour).substr(sinks.Bytes(kConsole).size()),
-            "\x1B[0;44;1;36m@PAUSE@\r\n");
+            HIGHLIGHT_CODE "@PAUSE@\r\n");
   std::fclose(text);
 }
 
