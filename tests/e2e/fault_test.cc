@@ -28,8 +28,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 extern char** environ;
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 namespace e2e {
 namespace {

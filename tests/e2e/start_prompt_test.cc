@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {

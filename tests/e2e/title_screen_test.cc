@@ -10,7 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/title_screen.h"
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {

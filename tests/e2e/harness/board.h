@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_BOARD_H_
-#define QUILLPOST_TESTS_E2E_BOARD_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_
 
 #include <filesystem>
 #include <map>
@@ -56,4 +56,4 @@ class Board {
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_BOARD_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_

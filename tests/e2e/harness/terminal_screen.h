@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
-#define QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_
 
 #include <cstddef>
 #include <functional>
@@ -122,4 +122,4 @@ std::string ToUtf8(std::u32string_view text);
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_

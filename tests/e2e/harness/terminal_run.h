@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
-#define QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_
 
 #include <chrono>
 #include <filesystem>
@@ -154,4 +154,4 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_

@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_
-#define QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
 
 #include <string>
 #include <string_view>
@@ -76,4 +76,4 @@ void Answer(TerminalRun& run, int row, std::string_view question, std::string_vi
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_QUILLPOST_FIXTURE_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
