@@ -6,7 +6,6 @@
 // blanks, non-ASCII bytes and the greatest lengths.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -191,20 +189,8 @@ std::vector<std::string> ForeignOutput(std::string_view log) {
 // the emulator answered to a query that reached it, which a shell would
 // take as typed. The terminal is read without line editing, so that a
 // partial line shows too, and put back as it was.
-std::string UnreadInput() {
-  int number = -1;
-  if (ioctl(MasterDescriptor(), TIOCGPTN, &number) != 0) {
-    throw std::runtime_error(std::string("TIOCGPTN: ") + std::strerror(errno));
-  }
-  const fs::path slave = "/dev/pts/" + std::to_string(number);
-  int descriptor = -1;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path(), error) == slave) {
-      descriptor = std::stoi(entry.path().filename().string());
-    }
-  }
-  if (descriptor < 0) throw std::runtime_error("the terminal's slave side is not open");
+std::string UnreadInput(const TerminalRun& run) {
+  const int descriptor = run.SlaveDescriptor();
   termios modes{};
   tcgetattr(descriptor, &modes);
   termios raw = modes;
@@ -289,7 +275,7 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
 
   const std::vector<std::string> foreign = ForeignOutput(run.Log());
   EXPECT_TRUE(foreign.empty()) << Summary(foreign);
-  EXPECT_EQ(UnreadInput(), "") << "the terminal answered something the program sent";
+  EXPECT_EQ(UnreadInput(run), "") << "the terminal answered something the program sent";
   const std::vector<std::string> rows = EchoRowFaults(run.Log());
   EXPECT_TRUE(rows.empty()) << Summary(rows);
   // The name's ESC shows as the arrow glyph of code page 437; its BEL rings.

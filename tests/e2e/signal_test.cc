@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/process_probe.h"
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
 
@@ -74,20 +75,20 @@ double ChildrenCpuSeconds() {
 // Closes the master side, as a terminal window that is shut does: the
 // program's terminal hangs up. /dev/null takes the descriptor's place, so the
 // run closes that when it ends and reads nothing from it meanwhile.
-void HangUp() {
+void HangUp(const TerminalRun& run) {
   const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (nothing < 0 || dup3(nothing, MasterDescriptor(), O_CLOEXEC) < 0) {
+  if (nothing < 0 || dup3(nothing, run.MasterDescriptor(), O_CLOEXEC) < 0) {
     throw std::runtime_error(std::string("hang-up: ") + std::strerror(errno));
   }
   close(nothing);
 }
 
 // Resizes the window; the kernel sends SIGWINCH to the program.
-void Resize(int columns, int rows) {
+void Resize(const TerminalRun& run, int columns, int rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
-  if (ioctl(MasterDescriptor(), TIOCSWINSZ, &size) != 0) {
+  if (ioctl(run.MasterDescriptor(), TIOCSWINSZ, &size) != 0) {
     throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
   }
 }
@@ -109,13 +110,6 @@ class IgnoredWhileStarting {
   int signal_;
   struct sigaction previous_ {};
 };
-
-bool SleepsInPause(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  std::getline(wchan, where);
-  return where.find("nanosleep") != std::string::npos;
-}
 
 // Passes the prompt and answers the questions of an interactive run with
 // `source` and `base` up to and including the confirmation, answered with
@@ -349,7 +343,7 @@ const std::vector<ExitPath> kExitPaths = {
      [](TerminalRun& run, pid_t pid) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("SysOp"); }));
-       while (!SleepsInPause(pid) && run.WaitExit(1ms) == ExitStatus{}) {
+       while (SleepOf(pid) != Sleep::kPause && run.WaitExit(1ms) == ExitStatus{}) {
        }
        run.Send(kBreak);
      },
@@ -525,7 +519,7 @@ TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
     }
     const double cpuBefore = CpuSeconds(pid);
     const auto start = std::chrono::steady_clock::now();
-    HangUp();
+    HangUp(run);
     const ExitStatus status = run.WaitExit(2s);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(status, c.status) << run.Describe();
@@ -574,10 +568,10 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
     TerminalRun run(Options({"BIG"}));
     if (c.duringBody) {
       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
-      Resize(c.columns, c.rows);
+      Resize(run, c.columns, c.rows);
     } else {
       ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
-      Resize(c.columns, c.rows);
+      Resize(run, c.columns, c.rows);
       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     }
     EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();

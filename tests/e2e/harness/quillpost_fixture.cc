@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,20 +122,6 @@ void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int 
   EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{11, 50}));
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_NE(run.Log().find('\a'), std::string::npos) << "no beep";
-}
-
-// The master side of the pseudo-terminal of the one TerminalRun alive: the
-// descriptor of this process open on /dev/ptmx.
-int MasterDescriptor() {
-  std::vector<int> masters;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error) == "/dev/ptmx") {
-      masters.push_back(std::stoi(entry.path().filename().string()));
-    }
-  }
-  if (masters.size() != 1) throw std::runtime_error("expected one pseudo-terminal master");
-  return masters.front();
 }
 
 std::string Centred(std::string_view text) {

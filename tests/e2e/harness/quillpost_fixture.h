@@ -56,10 +56,6 @@ void ExpectTerminalRestored(const TerminalRun& run);
 /// cursor shown behind the second text, and a beep.
 void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
 
-/// The master side of the one live TerminalRun's pseudo-terminal, for tests
-/// that hang it up or resize it.
-int MasterDescriptor();
-
 /// The questions of an interactive run, as the program asks them.
 inline constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
 inline constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
