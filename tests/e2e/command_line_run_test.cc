@@ -35,17 +35,14 @@ TEST_P(CommandLineRunTest, FinishScreenAfterRun) {
     if (row == 11) expected = CentredRow("Thank you for using");
     if (row == 12) expected = CentredRow("Quillpost v1.1");
     if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
-    for (int column = 1; column <= 80; ++column) {
-      const Cell cell = screen.At(row, column);
-      const bool colourRight =
-          cell.background == 1 && (cell.Character() == U' ' || cell.foreground == 15);
-      if (!colourRight) {
-        faults.push_back("colour " + std::to_string(cell.foreground) + " on " +
-                         std::to_string(cell.background) + " at row " + std::to_string(row) +
-                         " column " + std::to_string(column));
-      }
-    }
   }
+  const std::vector<std::string> colours =
+      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+        if (cell.background == 1 && (cell.Character() == U' ' || cell.foreground == 15)) return "";
+        return "colour " + std::to_string(cell.foreground) + " on " +
+               std::to_string(cell.background);
+      });
+  faults.insert(faults.end(), colours.begin(), colours.end());
   EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
   EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
   ExpectTerminalRestored(run);

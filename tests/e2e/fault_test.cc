@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/process_probe.h"
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
 
@@ -40,21 +41,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr std::size_t kPage = 4096;
-
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
-// `count` numbered lines of 60 characters: with the frame and the codes that
-// is several of the program's 64 KiB buffers in every bulletin, so the files
-// are written while the source is still being read.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) {
-    std::string line = "Line " + std::to_string(i) + " of a source long enough to fill buffers";
-    line.resize(60, '.');
-    text += line + "\r\n";
-  }
-  return text;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -79,11 +65,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
   return pid;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // strace attached to a running program so that the `when`th `call` on the
 // file `path` fails with `error` (a name such as "EIO"). Only calls on that
 // file count and change, so the program's terminal, its other files and its
@@ -103,13 +84,13 @@ class Injection {
     // The program is stopped for strace right after it reports the attach,
     // so no call of the program's can slip past between the two.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (ReadAll(messages_).find("attached") == std::string::npos) {
+    while (ReadFile(messages_).value_or("").find("attached") == std::string::npos) {
       int status = 0;
       const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
       if (ended || std::chrono::steady_clock::now() > deadline) {
         if (!ended) Stop();
         pid_ = -1;
-        throw std::runtime_error("strace did not attach: " + ReadAll(messages_));
+        throw std::runtime_error("strace did not attach: " + ReadFile(messages_).value_or(""));
       }
       std::this_thread::sleep_for(5ms);
     }
@@ -134,7 +115,7 @@ class Injection {
         std::this_thread::sleep_for(5ms);
       }
     }
-    return ReadAll(log_);
+    return ReadFile(log_).value_or("");
   }
 
  private:
@@ -251,15 +232,6 @@ void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const B
   ExpectTerminalRestored(run);
 }
 
-// The three bulletins of `base`, with the run's time of day masked.
-std::vector<std::string> Bulletins(const Board& board, const std::string& base) {
-  std::vector<std::string> files;
-  for (const std::string& suffix : kSuffixes) {
-    files.push_back(MaskRunTimes(board.Read(base + suffix).value_or("(missing)")).masked);
-  }
-  return files;
-}
-
 // Runs `quillpost source` to its end and gives its bulletins.
 std::vector<std::string> ReferenceRun(const RunOptions& options, const Board& board,
                                       const std::string& source) {
@@ -282,8 +254,7 @@ TEST_P(FaultTest, BulletinOnFullDeviceStopsWithEnospc) {
     Board local;
     local.Standard();
     local.Symlink("NEWS" + suffix, "/dev/full");
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     ExpectStoppedBy(run, ENOSPC, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
@@ -385,8 +356,7 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
     SCOPED_TRACE(suffix);
     Board local;
     local.Standard();
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
@@ -424,8 +394,7 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
     Board local;
     local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
     local.Symlink("MEM", "/proc/self/mem");
-    RunOptions options = Options({"MEM"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"MEM"});
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     EXPECT_EQ(run.WaitExit(), Exited(EIO)) << run.Describe();
@@ -435,35 +404,19 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
   }
 }
 
-// The kernel function `pid` sleeps in: pipe_write (anon_pipe_write in newer
-// kernels) while it waits for room in a pipe, wait_woken while it waits for
+// While `pid` waits for room in a pipe it sleeps in pipe_write
+// (anon_pipe_write in newer kernels), and in wait_woken while it waits for
 // room on the terminal (it reads the terminal only at questions, which a
 // command-line run has passed).
-std::string WaitChannel(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  std::getline(wchan, where);
-  return where;
-}
-
 bool BlockedInPipeWrite(pid_t pid) { return WaitChannel(pid).ends_with("pipe_write"); }
 bool BlockedInTerminalWrite(pid_t pid) { return WaitChannel(pid) == "wait_woken"; }
-
-// True once `pid` is stopped by a signal.
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
 
 // A blocking write to a pipe or a terminal returns early, with what it has
 // written so far, only when a signal interrupts it; a stop and a continue do
 // that without a handler of the program's.
 void Interrupt(pid_t pid) {
   kill(pid, SIGSTOP);
-  while (!Stopped(pid)) std::this_thread::sleep_for(1ms);
+  while (ProcessState(pid) != 'T') std::this_thread::sleep_for(1ms);
   kill(pid, SIGCONT);
 }
 

@@ -53,8 +53,6 @@ constexpr int kFrameColour = 14;
 constexpr int kTextColour = 15;
 constexpr int kBackground = 1;
 
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
 // Source lines, each led by a label that shows on the screen, so that its row
 // can be found there. Strings left open stand last, each followed by a probe
 // line that must be drawn as if nothing had gone before it.
@@ -477,18 +475,15 @@ TEST_P(OddInputTest, LinesOfHundredKilobytesKeepTheirStart) {
 TEST_P(OddInputTest, ConfigurationOfTenThousandLinesReadsItsEleven) {
   board.Standard();
   ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
-  std::vector<std::string> reference;
-  for (const std::string& suffix : kSuffixes) {
-    reference.push_back(MaskRunTimes(board.Read("NEWS" + suffix).value_or("")).masked);
-  }
+  const std::vector<std::string> reference = Bulletins(board, "NEWS");
 
   std::string config = Fixture("QUILL.CFG");
   for (int i = 12; i <= 10000; ++i) config += "line " + std::to_string(i) + " is never read\r\n";
   board.Write("QUILL.CFG", config);
   ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
+  const std::vector<std::string> after = Bulletins(board, "NEWS");
   for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
-    EXPECT_EQ(MaskRunTimes(board.Read("NEWS" + kSuffixes[i]).value_or("")).masked, reference[i])
-        << kSuffixes[i];
+    EXPECT_EQ(after[i], reference[i]) << kSuffixes[i];
   }
 }
 

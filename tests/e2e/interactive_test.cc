@@ -36,8 +36,6 @@ constexpr std::string_view kPauseLineEnd = "@PAUSE@\r\n";
 // A lone Esc goes separately, see SendNonAnswers.
 constexpr std::string_view kNonAnswers = "\r190xQh \x1b[A";
 
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
 // A whole row: `question` written with Centre from column 1, `answer` echoed
 // right behind it.
 std::string QuestionRow(std::string_view question, std::string_view answer = "") {
@@ -53,28 +51,15 @@ std::vector<std::string> ScreenOf(const std::map<int, std::string>& rows) {
   return screen;
 }
 
-std::vector<std::string> Rows(const TerminalScreen& screen) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
-  return rows;
-}
-
 // Cells not in `foreground` on `background`, blanks included: a clear leaves
 // its colours in every cell.
 std::vector<std::string> ColourFaults(const TerminalScreen& screen, int foreground,
                                       int background) {
-  std::vector<std::string> faults;
-  for (int row = 1; row <= screen.Rows(); ++row) {
-    for (int column = 1; column <= screen.Columns(); ++column) {
-      const Cell cell = screen.At(row, column);
-      if (cell.background != background || cell.ShownForeground() != foreground) {
-        faults.push_back("colour " + std::to_string(cell.ShownForeground()) + " on " +
-                         std::to_string(cell.background) + " at row " + std::to_string(row) +
-                         " column " + std::to_string(column));
-      }
-    }
-  }
-  return faults;
+  return CellFaults(screen, [=](int, int, const Cell& cell) -> std::string {
+    if (cell.background == background && cell.ShownForeground() == foreground) return "";
+    return "colour " + std::to_string(cell.ShownForeground()) + " on " +
+           std::to_string(cell.background);
+  });
 }
 
 CursorPosition Cursor(const TerminalScreen& screen) {
@@ -140,18 +125,6 @@ class OpenWatch {
  private:
   int fd_;
 };
-
-// Passes the start prompt and answers the three questions in front of the
-// confirmation; `scrollStop` is the key (or keys) typed at the third.
-void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view base,
-                     std::string_view scrollStop) {
-  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, scrollStop));
-}
-
-void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirmQuestion, keys); }
 
 // Types the keys that answer nothing, the lone Esc last and after a pause so
 // that it cannot join a later key as Alt with that key, and gives the program
@@ -268,8 +241,7 @@ TEST_P(InteractiveTest, BackspaceRemovesLastCharacter) {
     Board local;
     local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
     local.Write(name, Fixture("NEWS"));
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
@@ -343,8 +315,7 @@ TEST_P(InteractiveTest, NoToConfirmationEndsBeforeAnyFile) {
     local.Standard();
     const std::string old = "old bulletin\r\n";
     local.Write("NEWS.ANS", old);
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     // The configuration has been read by the time the prompt shows; from then
@@ -391,8 +362,7 @@ TEST_P(InteractiveTest, MissingSourceEndsInFileTroubleOnBlack) {
     Board local;
     local.Standard();
     for (const std::string& bulletin : c.bulletins) local.Write(bulletin, "old\r\n");
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
     if (c.readOnlySource) {
       local.OpenToEveryone();
       local.Chmod("NEWS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -433,8 +403,7 @@ TEST_P(InteractiveTest, NoToOverwriteLeavesBulletins) {
       local.Write("NEWS" + suffix, old["NEWS" + suffix]);
     }
     const std::vector<std::string> namesBefore = local.Names();
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "Y"));
@@ -485,8 +454,7 @@ TEST_P(InteractiveTest, KeysAfterScrollStopAnswerAreDiscarded) {
     SCOPED_TRACE(keys);
     Board local;
     local.Standard();
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", keys));
@@ -512,8 +480,7 @@ TEST_P(InteractiveTest, KeyTypedAheadAtConfirmationAnswersOverwrite) {
     Board local;
     local.Standard();
     local.Write("NEWS.MON", "old\r\n");
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "N"));
@@ -550,8 +517,7 @@ TEST_P(InteractiveTest, EmptyAnswers) {
     local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
     if (*c.source != '\0') local.Write(c.source, Fixture("NEWS"));
     const std::vector<std::string> namesBefore = local.Names();
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
     options.input = c.input;
 
     TerminalRun run(options);

@@ -23,16 +23,6 @@ namespace {
 // Code page 437's double vertical bar, the sample configuration's frame style.
 constexpr char kVertical = '\xBA';
 
-std::vector<std::string> SplitCrLf(std::string_view bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t end; (end = bytes.find("\r\n")) != std::string_view::npos;) {
-    lines.emplace_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 2);
-  }
-  if (!bytes.empty()) lines.emplace_back(bytes);
-  return lines;
-}
-
 // Makes `path` a sparse file of `size` bytes: NULs, then `tail` at its end.
 void WriteSparse(const std::filesystem::path& path, off_t size, std::string_view tail) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -35,18 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBreak = "\x03";  // Ctrl-C
 
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
-// `count` numbered lines, each echoed as one framed row: a body that takes
-// the echo a while to draw.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) {
-    text += "Line " + std::to_string(i) + " of a body that keeps the echo busy\r\n";
-  }
-  return text;
-}
-
 // The CPU time `pid` has used so far, in seconds.
 double CpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -111,18 +99,6 @@ class IgnoredWhileStarting {
   struct sigaction previous_ {};
 };
 
-// Passes the prompt and answers the questions of an interactive run with
-// `source` and `base` up to and including the confirmation, answered with
-// `confirm`.
-void AnswerUpTo(TerminalRun& run, std::string_view source, std::string_view base,
-                std::string_view confirm) {
-  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "n"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 18, kConfirmQuestion, confirm));
-}
-
 // Sends `signalNumber` to the program waiting at the prompt. Core dumps are
 // turned off first, so that SIGSEGV, SIGABRT and SIGQUIT leave no core file.
 void SignalAtPrompt(TerminalRun& run, pid_t pid, int signalNumber) {
@@ -184,7 +160,10 @@ const std::vector<ExitPath> kExitPaths = {
     {"FinishAfterQuestions",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "y"); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       Confirm(run, "y");
+     },
      Exited(0),
      "Files made!"},
     {"ConfigError",
@@ -198,14 +177,18 @@ const std::vector<ExitPath> kExitPaths = {
     {"NoAtConfirmation",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "n"); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       Confirm(run, "n");
+     },
      Exited(0),
      std::string(kConfirmQuestion)},
     {"NoAtOverwrite",
      {},
      [](Board& b) { b.Write("OUT.ASC", "old\r\n"); },
      [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       ASSERT_NO_FATAL_FAILURE(Confirm(run, "y"));
        Answer(run, 2, kOverwriteQuestion, "n");
      },
      Exited(0),
@@ -236,7 +219,10 @@ const std::vector<ExitPath> kExitPaths = {
     {"MissingSourceAnswered",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NOPE", "OUT", "y"); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NOPE", "OUT", "n"));
+       Confirm(run, "y");
+     },
      Exited(252),
      "Trouble with NOPE"},
     {"SourceIsDirectory",
@@ -314,14 +300,18 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtConfirmation",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", kBreak); },
+     [](TerminalRun& run, pid_t) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       Confirm(run, kBreak);
+     },
      Exited(255),
      "^C"},
     {"BreakAtOverwriteQuestion",
      {},
      [](Board& b) { b.Write("OUT.ANS", "old\r\n"); },
      [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       ASSERT_NO_FATAL_FAILURE(Confirm(run, "y"));
        Answer(run, 2, kOverwriteQuestion, kBreak);
      },
      Exited(255),
@@ -451,10 +441,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   const auto& [executable, path] = GetParam();
   board.Standard();
   path.prepare(board);
-  RunOptions options;
-  options.executable = executable;
-  options.arguments = path.arguments;
-  options.directory = board.Path();
+  RunOptions options = RunOptionsFor(executable, board, path.arguments);
   options.unprivileged = path.unprivileged;
   options.rows = path.rows;
   options.fakeTime = path.fakeTime;
@@ -531,19 +518,6 @@ TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
 }
 
 TEST_P(SignalTest, ResizedWindowChangesNothing) {
-  const auto finishRows = [](const TerminalScreen& screen) {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
-    return rows;
-  };
-  const auto bulletins = [this] {
-    std::vector<std::string> files;
-    for (const std::string& suffix : kSuffixes) {
-      files.push_back(MaskRunTimes(board.Read("BIG" + suffix).value_or("(missing)")).masked);
-    }
-    return files;
-  };
-
   board.Write("BIG", NumberedLines(3000));
   std::vector<std::string> referenceBulletins;
   std::vector<std::string> referenceFinish;
@@ -551,8 +525,8 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
     TerminalRun reference(Options({"BIG"}));
     ASSERT_NO_FATAL_FAILURE(PassPrompt(reference));
     ASSERT_EQ(reference.WaitExit(), Exited(0)) << reference.Describe();
-    referenceBulletins = bulletins();
-    referenceFinish = finishRows(reference.Screen());
+    referenceBulletins = Bulletins(board, "BIG");
+    referenceFinish = Rows(reference.Screen());
   }
 
   struct Case {
@@ -575,8 +549,8 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     }
     EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-    EXPECT_EQ(finishRows(run.Screen()), referenceFinish);
-    EXPECT_TRUE(bulletins() == referenceBulletins) << "the bulletins differ";
+    EXPECT_EQ(Rows(run.Screen()), referenceFinish);
+    EXPECT_TRUE(Bulletins(board, "BIG") == referenceBulletins) << "the bulletins differ";
     ExpectTerminalRestored(run);
   }
 }

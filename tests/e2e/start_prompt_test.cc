@@ -21,18 +21,17 @@ TEST_P(StartPromptTest, PromptOverTitleWaitsForDollar) {
   const TerminalScreen& screen = run.Screen();
 
   EXPECT_EQ(screen.Text(25, 1, 48), std::string(33, ' ') + "\"$\" to continue");
-  std::vector<std::string> faults;
-  for (int column = 1; column <= 80; ++column) {
-    const Cell cell = screen.At(25, column);
-    // The prompt covers columns 1-48 in bright white on blue; beyond it the
-    // title's own row stays: blue blanks and the black strip in column 80.
-    const int foreground = column <= 48 ? 15 : cell.foreground;
-    const int background = column == 80 ? 0 : 1;
-    if (cell.foreground != foreground || cell.background != background) {
-      faults.push_back("column " + std::to_string(column) + ": " + std::to_string(cell.foreground) +
-                       " on " + std::to_string(cell.background));
-    }
-  }
+  const std::vector<std::string> faults =
+      CellFaults(screen, [](int row, int column, const Cell& cell) -> std::string {
+        // The prompt covers columns 1-48 in bright white on blue; beyond it the
+        // title's own row stays: blue blanks and the black strip in column 80.
+        const int foreground = column <= 48 ? 15 : cell.foreground;
+        const int background = column == 80 ? 0 : 1;
+        if (row != 25 || (cell.foreground == foreground && cell.background == background)) {
+          return "";
+        }
+        return std::to_string(cell.foreground) + " on " + std::to_string(cell.background);
+      });
   EXPECT_TRUE(faults.empty()) << Summary(faults);
   EXPECT_EQ(screen.Text(25, 49, 80), std::string(32, ' '));
   EXPECT_FALSE(screen.CursorVisible());

@@ -44,8 +44,7 @@ TEST_P(StartUpTest, UnusableConfigEndsInFileTrouble) {
     Board local;
     local.Write("NEWS", Fixture("NEWS"));
     c.prepare(local);
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     options.unprivileged = c.unprivileged;
 
     TerminalRun run(options);
@@ -72,8 +71,7 @@ TEST_P(StartUpTest, FaultyConfigShowsConfigErrorWithoutTitle) {
     Board local;
     local.Write("QUILL.CFG", config);
     local.Write("NEWS", Fixture("NEWS"));
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
 
     TerminalRun run(options);
     EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
@@ -84,14 +82,13 @@ TEST_P(StartUpTest, FaultyConfigShowsConfigErrorWithoutTitle) {
       if (row == 10) expected = CentredRow("QUILL.CFG Error");
       if (row == 11) expected = CentredRow("Please make sure it is compleated properly");
       if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
-      for (int column = 1; column <= 80; ++column) {
-        const Cell cell = screen.At(row, column);
-        if (cell.foreground != kDefaultColour || cell.background != kDefaultColour) {
-          faults.push_back("colour at row " + std::to_string(row) + " column " +
-                           std::to_string(column));
-        }
-      }
     }
+    const std::vector<std::string> colours =
+        CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+          const bool plain = cell.foreground == kDefaultColour && cell.background == kDefaultColour;
+          return plain ? "" : "colour";
+        });
+    faults.insert(faults.end(), colours.begin(), colours.end());
     EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
     EXPECT_EQ(screen.Text(11, 20, 61), "Please make sure it is compleated properly");
     EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
@@ -115,8 +112,7 @@ TEST_P(StartUpTest, TooSmallTerminalIsRefusedUntouched) {
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     Board local;
     local.Standard();
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     options.columns = columns;
     options.rows = rows;
     options.separateStandardError = true;

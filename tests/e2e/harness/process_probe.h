@@ -63,6 +63,28 @@ inline constexpr long kInputCalls[] = {kRead,        kReadv,     kOldSelect,  kN
 inline constexpr long kPauseCalls[] = {kNanosleep, kClockNanosleep, kClockNanosleepTime64};
 }  // namespace i386_calls
 
+/// The state letter of the process `pid` (R running, S sleeping, T stopped
+/// and so on); 0 when it has gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string statLine;
+  std::getline(stat, statLine);
+  // The state follows the command name, which is in parentheses and may hold
+  // blanks itself.
+  const std::size_t close = statLine.rfind(')');
+  if (close == std::string::npos || close + 2 >= statLine.size()) return 0;
+  return statLine[close + 2];
+}
+
+/// The kernel function that the process `pid` sleeps in (its wait channel),
+/// such as pipe_write or wait_woken; empty or "0" while it runs.
+inline std::string WaitChannel(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  return where;
+}
+
 /// What a program sleeps in, if anything.
 enum class Sleep { kNone, kInput, kPause };
 
@@ -70,16 +92,8 @@ enum class Sleep { kNone, kInput, kPause };
 /// select of any kind (where it waits for a key), kPause in a nanosleep;
 /// kNone while it runs, sleeps in anything else, or has gone.
 inline Sleep SleepOf(pid_t pid) {
+  if (ProcessState(pid) != 'S') return Sleep::kNone;
   const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream stat(proc + "/stat");
-  std::string statLine;
-  std::getline(stat, statLine);
-  // The state follows the command name, which is in parentheses and may hold
-  // blanks itself.
-  const std::size_t close = statLine.rfind(')');
-  if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') {
-    return Sleep::kNone;
-  }
   std::ifstream syscall(proc + "/syscall");
   long call = -1;
   if (!(syscall >> call)) return Sleep::kNone;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e_executables.h"
+#include "run_clock.h"
 
 namespace e2e {
 namespace {
@@ -24,6 +25,36 @@ std::string Summary(const std::vector<std::string>& faults) {
   std::string summary = std::to_string(faults.size()) + " faults";
   for (std::size_t i = 0; i < faults.size() && i < 8; ++i) summary += "\n  " + faults[i];
   return summary;
+}
+
+std::vector<std::string> CellFaults(
+    const TerminalScreen& screen,
+    const std::function<std::string(int row, int column, const Cell& cell)>& fault) {
+  std::vector<std::string> faults;
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    for (int column = 1; column <= screen.Columns(); ++column) {
+      std::string what = fault(row, column, screen.At(row, column));
+      if (!what.empty()) {
+        faults.push_back(what + " at row " + std::to_string(row) + " column " +
+                         std::to_string(column));
+      }
+    }
+  }
+  return faults;
+}
+
+std::vector<std::string> Rows(const TerminalScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
+  return rows;
+}
+
+std::vector<std::string> Bulletins(const Board& board, const std::string& base) {
+  std::vector<std::string> files;
+  for (const std::string& suffix : kSuffixes) {
+    files.push_back(MaskRunTimes(board.Read(base + suffix).value_or("(missing)")).masked);
+  }
+  return files;
 }
 
 std::vector<std::string> Executables() {
@@ -45,12 +76,21 @@ std::string ExecutableName(const testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-RunOptions QuillpostTest::Options(std::vector<std::string> arguments) const {
+RunOptions RunOptionsFor(const std::string& executable, const Board& board,
+                         std::vector<std::string> arguments) {
   RunOptions options;
-  options.executable = GetParam();
+  options.executable = executable;
   options.arguments = std::move(arguments);
   options.directory = board.Path();
   return options;
+}
+
+RunOptions QuillpostTest::Options(const Board& runBoard, std::vector<std::string> arguments) const {
+  return RunOptionsFor(GetParam(), runBoard, std::move(arguments));
+}
+
+RunOptions QuillpostTest::Options(std::vector<std::string> arguments) const {
+  return Options(board, std::move(arguments));
 }
 
 bool TitleShown(const TerminalScreen& screen) {
@@ -100,24 +140,25 @@ void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int 
   EXPECT_EQ(screen.Text(10, troubleColumn, troubleColumn + static_cast<int>(trouble.size()) - 1),
             trouble);
   EXPECT_EQ(screen.Text(11, terminatingColumn, 49), terminating);
+  const auto isMessage = [](int row) { return row == 10 || row == 11; };
   std::vector<std::string> wrong;
   for (int row = 1; row <= 25; ++row) {
-    const bool message = row == 10 || row == 11;
-    if (!message && screen.RowText(row) != std::string(80, ' ')) {
+    if (!isMessage(row) && screen.RowText(row) != std::string(80, ' ')) {
       wrong.push_back("row " + std::to_string(row) + " is not blank");
     }
-    for (int column = 1; column <= 80; ++column) {
-      const Cell cell = screen.At(row, column);
-      const std::string where =
-          " at row " + std::to_string(row) + " column " + std::to_string(column);
-      if (cell.background != (message ? 0 : background)) {
-        wrong.push_back("background " + std::to_string(cell.background) + where);
-      }
-      if (message && cell.Character() != U' ' && cell.foreground != 4) {
-        wrong.push_back("text colour " + std::to_string(cell.foreground) + where);
-      }
-    }
   }
+  const std::vector<std::string> cells =
+      CellFaults(screen, [&](int row, int, const Cell& cell) -> std::string {
+        const bool message = isMessage(row);
+        if (cell.background != (message ? 0 : background)) {
+          return "background " + std::to_string(cell.background);
+        }
+        if (message && cell.Character() != U' ' && cell.foreground != 4) {
+          return "text colour " + std::to_string(cell.foreground);
+        }
+        return "";
+      });
+  wrong.insert(wrong.end(), cells.begin(), cells.end());
   EXPECT_TRUE(wrong.empty()) << Summary(wrong);
   EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{11, 50}));
   EXPECT_TRUE(screen.CursorVisible());
@@ -138,5 +179,15 @@ void Answer(TerminalRun& run, int row, std::string_view question, std::string_vi
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
   run.Send(keys);
 }
+
+void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view base,
+                     std::string_view scrollStop) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
+  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, scrollStop));
+}
+
+void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirmQuestion, keys); }
 
 }  // namespace e2e

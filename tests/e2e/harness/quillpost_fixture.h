@@ -1,6 +1,7 @@
 #ifndef QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
 #define QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,16 @@ std::vector<std::string> Executables();
 /// A test-name suffix for an executable: its file name.
 std::string ExecutableName(const testing::TestParamInfo<std::string>& info);
 
+/// A run of `executable` with `arguments` in `board`'s directory.
+RunOptions RunOptionsFor(const std::string& executable, const Board& board,
+                         std::vector<std::string> arguments);
+
 /// Runs one executable (the parameter) in a fresh board directory.
 class QuillpostTest : public testing::TestWithParam<std::string> {
  protected:
+  /// A run of the executable under test with `arguments` in `board`'s
+  /// directory; without a board, in the test's own.
+  RunOptions Options(const Board& runBoard, std::vector<std::string> arguments) const;
   RunOptions Options(std::vector<std::string> arguments) const;
 
   Board board;
@@ -47,6 +55,22 @@ std::string CentredRow(std::string_view text);
 /// place of one per cell.
 std::string Summary(const std::vector<std::string>& faults);
 
+/// What `fault` finds wrong with each cell of the screen, followed by the
+/// cell's place; `fault` gives an empty text for a cell that is right.
+std::vector<std::string> CellFaults(
+    const TerminalScreen& screen,
+    const std::function<std::string(int row, int column, const Cell& cell)>& fault);
+
+/// Every row of the screen as text.
+std::vector<std::string> Rows(const TerminalScreen& screen);
+
+/// The bulletin suffixes of the sample QUILL.CFG: colour, mono, plain.
+inline const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
+
+/// The three bulletins of `base` in `board`, with the run's time of day
+/// masked; "(missing)" for one that is not there.
+std::vector<std::string> Bulletins(const Board& board, const std::string& base);
+
 /// The program left the terminal as it found it: the same modes, the cursor
 /// shown and the pen back at the terminal's default.
 void ExpectTerminalRestored(const TerminalRun& run);
@@ -69,6 +93,13 @@ std::string Centred(std::string_view text);
 /// Waits until `question` stands at the start of `row` and the program waits
 /// for a key, then types `keys`.
 void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys);
+
+/// Passes the start prompt and answers the three questions in front of the
+/// confirmation; `scrollStop` is the key (or keys) typed at the third.
+void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view base,
+                     std::string_view scrollStop);
+/// Answers the confirmation with `keys`.
+void Confirm(TerminalRun& run, std::string_view keys);
 
 }  // namespace e2e
 

@@ -220,21 +220,6 @@ ExitStatus StatusOf(int waitStatus) {
   return ExitStatus{};
 }
 
-std::string Escaped(std::string_view bytes) {
-  std::string out;
-  static const char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool FakeClockReaches(const std::filesystem::path& executable) {

@@ -120,6 +120,10 @@ CursorPosition CursorBeforeRestore(std::string_view log, int rows = 25, int colu
 /// `text` as UTF-8.
 std::string ToUtf8(std::u32string_view text);
 
+/// `bytes` with everything but printable ASCII (and the backslash) as \xNN,
+/// for failure messages.
+std::string Escaped(std::string_view bytes);
+
 }  // namespace e2e
 
 #endif  // QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_
