@@ -1,10 +1,10 @@
-// Runs whose input/output calls fail underneath them: a bulletin on a full
-// device or a disk that fills up, a file-size limit, a bulletin whose close
-// fails, a source whose read fails, and a bulletin that the system takes in
-// pieces. A failure must end the run with its error number, never pass for a
-// finished run, leave the source as it was and leave the terminal usable.
-// The terminal's own failures, a hang-up during a key read or an echo write,
-// are in signal_test.cc.
+// Runs whose input/output calls fail underneath them: a disk that fills up,
+// a file-size limit, a bulletin whose close fails, a source whose read fails
+// half-way, and a bulletin that the system takes in pieces. (A bulletin on a
+// full device and a source unreadable from its first byte are rows of the
+// exit-path table in signal_test.cc.) A failure must end the run with its error number, never pass
+// for a finished run, leave the source as it was and leave the terminal usable. The terminal's own
+// failures, a hang-up during a key read or an echo write, are in signal_test.cc.
 
 #include <cerrno>
 #include <cstring>
@@ -206,19 +206,6 @@ void LimitFileSize(pid_t pid, rlim_t bytes) {
   if (prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) != 0) Fail("prlimit");
 }
 
-// Some row of the screen shows `number` and, when given, `name`: the error
-// message names the failure and the file it happened on.
-bool MessageShown(const TerminalScreen& screen, int number, std::string_view name) {
-  for (int row = 1; row <= screen.Rows(); ++row) {
-    const std::string text = screen.RowText(row);
-    if (text.find(std::to_string(number)) != std::string::npos &&
-        (name.empty() || text.find(name) != std::string::npos)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The run ended with `error` after a failure on `file` (any file when empty):
 // the message, no finish screen, the source unchanged, the terminal restored.
 void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const Board& board,
@@ -245,21 +232,6 @@ class FaultTest : public QuillpostTest {
  protected:
   void SetUp() override { board.Write("QUILL.CFG", Fixture("QUILL.CFG")); }
 };
-
-TEST_P(FaultTest, BulletinOnFullDeviceStopsWithEnospc) {
-  // Each bulletin's buffer reaches the device only at its first flush, so
-  // every one of the three must have its own failure seen.
-  for (const std::string& suffix : kSuffixes) {
-    SCOPED_TRACE(suffix);
-    Board local;
-    local.Standard();
-    local.Symlink("NEWS" + suffix, "/dev/full");
-    RunOptions options = Options(local, {"NEWS"});
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-    ExpectStoppedBy(run, ENOSPC, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
-  }
-}
 
 TEST_P(FaultTest, TinyDiskStopsWithEnospc) {
   if (std::optional<std::string> failure = EnterPrivateMounts()) GTEST_SKIP() << *failure;
@@ -373,35 +345,18 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
 #endif
   if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of
-  // lines has been framed.
-  {
-    SCOPED_TRACE("second read of the source");
-    const std::string source = NumberedLines(2000);
-    board.Write("BIG", source);
-    TerminalRun run(Options({"BIG"}));
-    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
-    run.Send("$");
-    ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
-    EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
-    EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
-  }
-  // At once: a source that opens like a file but whose first read fails.
-  // /proc/self/mem read from offset 0 is the program's unmapped page zero.
-  {
-    SCOPED_TRACE("unreadable from the first byte");
-    Board local;
-    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
-    local.Symlink("MEM", "/proc/self/mem");
-    RunOptions options = Options(local, {"MEM"});
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-    EXPECT_EQ(run.WaitExit(), Exited(EIO)) << run.Describe();
-    EXPECT_TRUE(MessageShown(run.Screen(), EIO, "MEM")) << run.Describe();
-    EXPECT_FALSE(FinishShown(run.Screen()));
-    ExpectTerminalRestored(run);
-  }
+  // lines has been framed. (A source whose first read fails is a row of the
+  // exit-path table.)
+  const std::string source = NumberedLines(2000);
+  board.Write("BIG", source);
+  TerminalRun run(Options({"BIG"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
+  run.Send("$");
+  ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
 }
 
 // While `pid` waits for room in a pipe it sleeps in pipe_write

@@ -130,10 +130,14 @@ struct ExitPath {
   /// elsewhere a piece of the path's own screen, so that a row that ends
   /// with the right code for another reason fails.
   std::string shows;
+  /// What else the path's end must leave, on the screen, in the log and on
+  /// the board; nothing when empty.
+  std::function<void(const TerminalRun&, const Board&)> check = nullptr;
   bool unprivileged = false;
   int rows = 25;
   /// A slower fake clock keeps a pause long enough to type into.
   std::string fakeTime = kFakeTime;
+  int columns = 80;
 };
 
 // Pauses five times as long as under kFakeTime: the title's is a second.
@@ -149,14 +153,135 @@ void MakeReadOnly(Board& board, std::string_view name) {
   board.Chmod(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-// Other tests check the screens of many of these paths; here each is checked
-// for its status and the terminal's restore. Paths that end in an I/O
-// failure are also checked, one class of failure at a time, in
-// fault_test.cc; those that need a tool attached (a failing close) or a
-// mount are only there.
+// The title panel's words; any of them in the output means the picture was
+// drawn.
+constexpr std::string_view kTitleWord = "BULLETIN";
+
+void ExpectNames(const Board& board, const std::vector<std::string>& names) {
+  EXPECT_EQ(board.Names(), names);
+}
+
+// The finish screen of a command-line run: white on blue, the cursor left
+// on row 25; the bulletins made and the source untouched; and the echo's
+// last act the reset to bright white on black.
+void ExpectBlueFinishScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  std::vector<std::string> faults;
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected(80, ' ');
+    if (row == 10) expected = CentredRow("NEWS Files made!");
+    if (row == 11) expected = CentredRow("Thank you for using");
+    if (row == 12) expected = CentredRow("Quillpost v1.1");
+    if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
+  }
+  const std::vector<std::string> colours =
+      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+        if (cell.background == 1 && (cell.Character() == U' ' || cell.foreground == 15)) return "";
+        return "colour " + std::to_string(cell.foreground) + " on " +
+               std::to_string(cell.background);
+      });
+  faults.insert(faults.end(), colours.begin(), colours.end());
+  EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "NEWS.ASC", "NEWS.MON", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  // ESC [0;40;1;37m: bright white on black, the console's colours after the
+  // echo of the colour bulletin. The mono bulletin may start with the same
+  // code, in front of its clear; only a line of the code alone is the
+  // console's reset.
+  const std::string resetLine = "\x1b[0;40;1;37m\r\n";
+  for (const char* bulletin : {"NEWS.ANS", "NEWS.MON", "NEWS.ASC"}) {
+    const std::string bytes = board.Read(bulletin).value_or("");
+    EXPECT_FALSE(bytes.starts_with(resetLine) || bytes.find("\n" + resetLine) != std::string::npos)
+        << bulletin << " holds the console's colour reset line";
+  }
+
+  // Going back from the finish screen over its own bright white on blue (and
+  // any plain reset on the way), the reset is the pen found.
+  const std::string& log = run.Log();
+  const std::size_t finish = log.rfind("Files made!");
+  ASSERT_NE(finish, std::string::npos);
+  const std::vector<PenChange> changes = PenChanges(std::string_view(log).substr(0, finish));
+  auto change = changes.rbegin();
+  while (change != changes.rend() &&
+         (change->pen.IsDefault() ||
+          (change->pen.ShownForeground() == 15 && change->pen.background == 1))) {
+    ++change;
+  }
+  ASSERT_NE(change, changes.rend()) << "no colour before the finish screen";
+  EXPECT_EQ(change->pen.ShownForeground(), 15) << "at log offset " << change->offset;
+  EXPECT_EQ(change->pen.background, 0) << "at log offset " << change->offset;
+}
+
+// The configuration error's screen, drawn without the title in the
+// terminal's own colours, and nothing made.
+void ExpectConfigErrorScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  std::vector<std::string> faults;
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected = std::string(80, ' ');
+    if (row == 10) expected = CentredRow("QUILL.CFG Error");
+    if (row == 11) expected = CentredRow("Please make sure it is compleated properly");
+    if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
+  }
+  const std::vector<std::string> colours =
+      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+        const bool plain = cell.foreground == kDefaultColour && cell.background == kDefaultColour;
+        return plain ? "" : "colour";
+      });
+  faults.insert(faults.end(), colours.begin(), colours.end());
+  EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
+  EXPECT_EQ(screen.Text(11, 20, 61), "Please make sure it is compleated properly");
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+  ExpectNames(board, {"NEWS", "QUILL.CFG"});
+}
+
+// The file error screen for QUILL.CFG, before the title, in the terminal's
+// own colours; no bulletin begun.
+void ExpectConfigTrouble(const TerminalRun& run, const Board& board) {
+  ExpectFileTroubleScreen(run, "QUILL.CFG", kDefaultColour);
+  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+  EXPECT_FALSE(board.Exists("NEWS.ANS"));
+}
+
+// A refusal of a terminal of `columns` x `rows` on standard error, naming
+// both, with nothing drawn.
+auto RefusedTerminal(int columns, int rows) {
+  return [=](const TerminalRun& run, const Board&) {
+    const std::string message = run.StandardError();
+    EXPECT_NE(message.find("quillpost:"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(columns)), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(rows)), std::string::npos) << message;
+    EXPECT_EQ(run.Log(), "") << "drew on a terminal it refused";
+  };
+}
+
+// A stop by the I/O error `error` on `file`: a message naming both, and the
+// source NEWS as it was.
+auto StoppedOn(int error, std::string file) {
+  return [=](const TerminalRun& run, const Board& board) {
+    EXPECT_TRUE(MessageShown(run.Screen(), error, file))
+        << "no message naming " << error << " and \"" << file << "\"\n"
+        << run.Describe();
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  };
+}
+
+// Each path is checked for its status and the terminal's restore, and with
+// its own check for what it leaves. The I/O failures that need a tool
+// attached (a failing close, a failing read half-way), a mount or a larger
+// source are in fault_test.cc.
 const std::vector<ExitPath> kExitPaths = {
     // Ends with code 0.
-    {"FinishAfterCommandLine", {"NEWS"}, kNothing, kPassPrompt, Exited(0), "Files made!"},
+    {"FinishAfterCommandLine",
+     {"NEWS"},
+     kNothing,
+     kPassPrompt,
+     Exited(0),
+     "Files made!",
+     ExpectBlueFinishScreen},
     {"FinishAfterQuestions",
      {},
      kNothing,
@@ -174,6 +299,37 @@ const std::vector<ExitPath> kExitPaths = {
      kJustEnd,
      Exited(0),
      "QUILL.CFG Error"},
+    {"ConfigErrorFirstLineNotNumber",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{1, "x"}}));
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
+    // Without CR the whole file is one line, which is no number.
+    {"ConfigErrorLfLineEnds",
+     {"NEWS"},
+     [](Board& b) {
+       std::string lfOnly = Fixture("QUILL.CFG");
+       std::erase(lfOnly, '\r');
+       b.Write("QUILL.CFG", lfOnly);
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
+    // The frame style line is missing and reads as empty.
+    {"ConfigErrorSevenLines",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", CrLfLines({"1", "14", "15", "11", ".ANS", ".MON", ".ASC"}));
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
     {"NoAtConfirmation",
      {},
      kNothing,
@@ -199,7 +355,10 @@ const std::vector<ExitPath> kExitPaths = {
      [](Board& b) { fs::remove(b.PathOf("QUILL.CFG")); },
      kJustEnd,
      Exited(252),
-     "Trouble with QUILL.CFG"},
+     "Trouble with QUILL.CFG",
+     ExpectConfigTrouble},
+    // The probe opens for reading and writing, so a read-only file is as good
+    // as absent; only an unprivileged user sees that.
     {"ReadOnlyConfig",
      {"NEWS"},
      [](Board& b) {
@@ -209,13 +368,18 @@ const std::vector<ExitPath> kExitPaths = {
      kJustEnd,
      Exited(252),
      "Trouble with QUILL.CFG",
+     ExpectConfigTrouble,
      true},
     {"MissingSourceOnCommandLine",
      {"NOPE"},
      kNothing,
      kPassPrompt,
      Exited(252),
-     "Trouble with NOPE"},
+     "Trouble with NOPE",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NOPE", 1);
+       ExpectNames(b, {"NEWS", "QUILL.CFG"});
+     }},
     {"MissingSourceAnswered",
      {},
      kNothing,
@@ -241,6 +405,15 @@ const std::vector<ExitPath> kExitPaths = {
      kPassPrompt,
      Exited(252),
      "Trouble with NEWS.MON",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NEWS.MON", 1);
+       // The colour bulletin comes first and stays behind, empty; the plain
+       // one comes after the failure and is never made.
+       EXPECT_EQ(b.Read("NEWS.ANS"), "");
+       EXPECT_EQ(b.Read("NEWS.MON"), "old\r\n");
+       EXPECT_FALSE(b.Exists("NEWS.ASC"));
+       EXPECT_EQ(b.Read("NEWS"), Fixture("NEWS"));
+     },
      true},
     {"BulletinWouldBeSource",
      {"NEWS"},
@@ -251,7 +424,26 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(252),
      "Trouble with NEWS"},
     // A terminal the program refuses before it changes anything.
-    {"TerminalTooSmall", {"NEWS"}, kNothing, kJustEnd, Exited(253), "", false, 24},
+    {"TerminalTooSmall",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(80, 24),
+     false,
+     24},
+    {"TerminalTooNarrow",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(79, 25),
+     false,
+     25,
+     kFakeTime,
+     79},
     // Ctrl-C, acted on at the next key read or screen write.
     {"BreakDuringTitle",
      {"NEWS"},
@@ -262,6 +454,7 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
@@ -274,7 +467,10 @@ const std::vector<ExitPath> kExitPaths = {
        run.Send(kBreak);
      },
      Exited(255),
-     "^C"},
+     "^C",
+     [](const TerminalRun&, const Board& b) {
+       ExpectNames(b, {"NEWS", "QUILL.CFG"});
+     }},
     {"BreakInTypedAnswer",
      {},
      kNothing,
@@ -339,6 +535,7 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
@@ -354,16 +551,45 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
     // Failures the program does not test itself: the error number.
-    {"FullDevice",
+    // Each bulletin's buffer reaches the device only at its first flush, so
+    // every one of the three must have its own failure seen.
+    {"FullDeviceColour",
+     {"NEWS"},
+     [](Board& b) { b.Symlink("NEWS.ANS", "/dev/full"); },
+     kPassPrompt,
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "NEWS.ANS")},
+    {"FullDeviceMono",
+     {"NEWS"},
+     [](Board& b) { b.Symlink("NEWS.MON", "/dev/full"); },
+     kPassPrompt,
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "NEWS.MON")},
+    {"FullDevicePlain",
      {"NEWS"},
      [](Board& b) { b.Symlink("NEWS.ASC", "/dev/full"); },
      kPassPrompt,
      Exited(ENOSPC),
-     ""},
+     "",
+     [](const TerminalRun& run, const Board& b) {
+       StoppedOn(ENOSPC, "NEWS.ASC")(run, b);
+       bool named = false;
+       for (int row = 1; row <= 25; ++row) {
+         const std::string text = run.Screen().RowText(row);
+         named =
+             named ||
+             (text.find("28") != std::string::npos &&
+              (text.find("error") != std::string::npos || text.find("Error") != std::string::npos));
+       }
+       EXPECT_TRUE(named) << "no error message naming 28\n" << run.Describe();
+     }},
     {"FileSizeLimit",
      {"NEWS"},
      kNothing,
@@ -383,7 +609,10 @@ const std::vector<ExitPath> kExitPaths = {
      [](Board& b) { b.Symlink("MEM", "/proc/self/mem"); },
      kPassPrompt,
      Exited(EIO),
-     ""},
+     "",
+     [](const TerminalRun& run, const Board&) {
+       EXPECT_TRUE(MessageShown(run.Screen(), EIO, "MEM")) << run.Describe();
+     }},
     // Signals that end the process: it restores the terminal and dies of them.
     {"TermAtPrompt",
      {"NEWS"},
@@ -444,9 +673,10 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   RunOptions options = RunOptionsFor(executable, board, path.arguments);
   options.unprivileged = path.unprivileged;
   options.rows = path.rows;
+  options.columns = path.columns;
   options.fakeTime = path.fakeTime;
   // The refusal of a small terminal goes to standard error, not onto it.
-  if (path.rows != 25) options.separateStandardError = true;
+  if (path.rows != 25 || path.columns != 80) options.separateStandardError = true;
 
   TerminalRun run(options);
   const pid_t pid = run.Pid();
@@ -460,6 +690,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
     EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
   }
   ExpectTerminalRestored(run);
+  if (path.check) path.check(run, board);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,

@@ -69,17 +69,6 @@ TEST_P(StartPromptTest, KeysTypedDuringTitleAreDiscarded) {
   EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
 }
 
-TEST_P(StartPromptTest, CtrlCAtPromptBreaks) {
-  TerminalRun run(Options({"NEWS"}));
-  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  run.Send("\x03");  // Ctrl-C
-  EXPECT_EQ(run.WaitExit(), Exited(255)) << run.Describe();
-  EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
-  EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
-  ExpectTerminalRestored(run);
-}
-
 INSTANTIATE_TEST_SUITE_P(Executables, StartPromptTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 

@@ -165,6 +165,17 @@ void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int 
   EXPECT_NE(run.Log().find('\a'), std::string::npos) << "no beep";
 }
 
+bool MessageShown(const TerminalScreen& screen, int number, std::string_view name) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    const std::string text = screen.RowText(row);
+    if (text.find(std::to_string(number)) != std::string::npos &&
+        (name.empty() || text.find(name) != std::string::npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Centred(std::string_view text) {
   const std::size_t blanks = text.size() / 2 < 40 ? 40 - text.size() / 2 : 0;
   return std::string(blanks, ' ') + std::string(text);

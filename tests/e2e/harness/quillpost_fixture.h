@@ -80,6 +80,10 @@ void ExpectTerminalRestored(const TerminalRun& run);
 /// cursor shown behind the second text, and a beep.
 void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
 
+/// Some row of the screen shows `number` and, when given, `name`: the error
+/// message names the failure and the file it happened on.
+bool MessageShown(const TerminalScreen& screen, int number, std::string_view name);
+
 /// The questions of an interactive run, as the program asks them.
 inline constexpr std::string_view kSourceQuestion = "Please enter text file to convert : ";
 inline constexpr std::string_view kBaseQuestion = "Please enter the bulletin file to create : ";
