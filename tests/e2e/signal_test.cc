@@ -4,6 +4,7 @@
 // can be, the fatal signals, a terminal that goes away, and a window resized
 // under a run.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/open_watch.h"
 #include "harness/process_probe.h"
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
@@ -101,12 +103,12 @@ class IgnoredWhileStarting {
 
 // Sends `signalNumber` to the program waiting at the prompt. Core dumps are
 // turned off first, so that SIGSEGV, SIGABRT and SIGQUIT leave no core file.
-void SignalAtPrompt(TerminalRun& run, pid_t pid, int signalNumber) {
+void SignalAtPrompt(TerminalRun& run, int signalNumber) {
   ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
   const rlimit none{0, 0};
-  prlimit(pid, RLIMIT_CORE, &none, nullptr);
-  kill(pid, signalNumber);
+  prlimit(run.Pid(), RLIMIT_CORE, &none, nullptr);
+  kill(run.Pid(), signalNumber);
 }
 
 void WaitForBody(TerminalRun& run) {
@@ -124,7 +126,7 @@ struct ExitPath {
   const char* name;
   std::vector<std::string> arguments;
   std::function<void(Board&)> prepare;
-  std::function<void(TerminalRun&, pid_t)> drive;
+  std::function<void(TerminalRun&, const Board&)> drive;
   ExitStatus status;
   /// Text the screen must show at the end: "^C" where a break was typed;
   /// elsewhere a piece of the path's own screen, so that a row that ends
@@ -146,8 +148,8 @@ constexpr const char* kSlowerClock = "@1995-03-05 09:04:07 x5";
 void PrintTo(const ExitPath& path, std::ostream* out) { *out << path.name; }
 
 const auto kNothing = [](Board&) {};
-const auto kPassPrompt = [](TerminalRun& run, pid_t) { PassPrompt(run); };
-const auto kJustEnd = [](TerminalRun&, pid_t) {};
+const auto kPassPrompt = [](TerminalRun& run, const Board&) { PassPrompt(run); };
+const auto kJustEnd = [](TerminalRun&, const Board&) {};
 
 void MakeReadOnly(Board& board, std::string_view name) {
   board.Chmod(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -269,6 +271,125 @@ auto StoppedOn(int error, std::string file) {
   };
 }
 
+// The finish screen of an interactive run with base BULL: white on black.
+void ExpectBlackFinishScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_EQ(Rows(screen), ScreenOf({{10, CentredRow("BULL Files made!")},
+                                    {11, CentredRow("Thank you for using")},
+                                    {12, CentredRow("Quillpost v1.1")}}));
+  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+  ExpectNames(board, {"BULL.ANS", "BULL.ASC", "BULL.MON", "NEWS", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  ExpectBulletinsFromNews(board, "BULL", false);
+}
+
+// Answers the questions with `source`, base NEWS and no scroll stop, and
+// confirms.
+auto AnswerAndConfirm(std::string source) {
+  return [=](TerminalRun& run, const Board&) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, source, "NEWS", "N"));
+    Confirm(run, "Y");
+  };
+}
+
+// The file error screen for the answered `source` on black, with the board
+// holding `names` and the old `bulletins` as they were.
+auto SourceTroubleOnBlack(std::string source, std::vector<std::string> names,
+                          std::vector<std::string> bulletins) {
+  return [=](const TerminalRun& run, const Board& board) {
+    ExpectFileTroubleScreen(run, source, 0);
+    EXPECT_EQ(run.Log().find(kExistsNotice), std::string::npos) << "the overwrite question came";
+    ExpectNames(board, names);
+    for (const std::string& bulletin : bulletins) EXPECT_EQ(board.Read(bulletin), "old\r\n");
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  };
+}
+
+const std::string kOldBulletin = "old bulletin\r\n";
+
+// Answers the questions (source `source`, base NEWS, a scroll stop) and
+// `key` at the confirmation. The configuration has been read by the time the
+// prompt shows; from then on nothing in the directory may be opened, and
+// nothing is printed or cleared after the answer.
+auto NoAtConfirmation(std::string key, std::string source) {
+  return [=](TerminalRun& run, const Board& board) {
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    OpenWatch watch(board.Path());
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, source, "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
+    const std::vector<std::string> questions = Rows(run.Screen());
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    // Read before anything here looks into the directory itself.
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "files opened or probed";
+    EXPECT_EQ(Rows(run.Screen()), questions);
+    // No echo, no clear, no message: nothing printed after the answer.
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "");
+    EXPECT_EQ(run.Log().find("\x1b[2J", answeredAt), std::string::npos) << "screen cleared";
+  };
+}
+
+void ExpectNothingMadeAtConfirmation(const TerminalRun& run, const Board& board) {
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{18, 52}));
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS.ANS"), kOldBulletin);
+}
+
+// An old NEWS bulletin for `suffix`, with a code and a frame glyph in it.
+std::string OldBulletin(const std::string& suffix) {
+  return "old " + suffix + "\r\n\x1b[0m\xcd\r\n";
+}
+
+auto WithOldBulletins(std::vector<std::string> suffixes) {
+  return [=](Board& board) {
+    for (const std::string& suffix : suffixes) board.Write("NEWS" + suffix, OldBulletin(suffix));
+  };
+}
+
+// Answers the questions with NEWS for both names and confirms; checks the
+// overwrite question's screen and answers it with `key`, after which the
+// screen is cleared in white on black and nothing more is printed.
+auto NoAtOverwrite(std::string key) {
+  return [=](TerminalRun& run, const Board&) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, ""));
+    const TerminalScreen& screen = run.Screen();
+    EXPECT_EQ(Rows(screen),
+              ScreenOf({{1, QuestionRow(kExistsNotice)}, {2, QuestionRow(kOverwriteQuestion)}}));
+    EXPECT_EQ(screen.Text(1, 24, 58), kExistsNotice);
+    EXPECT_EQ(screen.Text(2, 33, 48), kOverwriteQuestion);
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(Cursor(screen), (CursorPosition{2, 49}));
+    EXPECT_TRUE(screen.CursorVisible());
+
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_EQ(Rows(screen), ScreenOf({}));
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{1, 1}));
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "")
+        << "printed after the answer";
+  };
+}
+
+// The board as it was: the source and the old bulletins of `suffixes`.
+auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
+  return [=](const TerminalRun&, const Board& board) {
+    std::vector<std::string> names = {"NEWS", "QUILL.CFG"};
+    for (const std::string& suffix : suffixes) {
+      names.push_back("NEWS" + suffix);
+      EXPECT_EQ(board.Read("NEWS" + suffix), OldBulletin(suffix)) << suffix;
+    }
+    std::sort(names.begin(), names.end());
+    ExpectNames(board, names);
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  };
+}
+
 // Each path is checked for its status and the terminal's restore, and with
 // its own check for what it leaves. The I/O failures that need a tool
 // attached (a failing close, a failing read half-way), a mount or a larger
@@ -285,12 +406,13 @@ const std::vector<ExitPath> kExitPaths = {
     {"FinishAfterQuestions",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
-       Confirm(run, "y");
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "BULL", "N"));
+       Confirm(run, "Y");
      },
      Exited(0),
-     "Files made!"},
+     "Files made!",
+     ExpectBlackFinishScreen},
     {"ConfigError",
      {"NEWS"},
      [](Board& b) {
@@ -332,23 +454,33 @@ const std::vector<ExitPath> kExitPaths = {
      ExpectConfigErrorScreen},
     {"NoAtConfirmation",
      {},
-     kNothing,
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
-       Confirm(run, "n");
-     },
+     [](Board& b) { b.Write("NEWS.ANS", kOldBulletin); },
+     NoAtConfirmation("N", "NEWS"),
      Exited(0),
-     std::string(kConfirmQuestion)},
+     std::string(kConfirmQuestion),
+     ExpectNothingMadeAtConfirmation},
+    // A missing source must not be noticed.
+    {"NoAtConfirmationSourceMissing",
+     {},
+     [](Board& b) { b.Write("NEWS.ANS", kOldBulletin); },
+     NoAtConfirmation("n", "NOPE"),
+     Exited(0),
+     std::string(kConfirmQuestion),
+     ExpectNothingMadeAtConfirmation},
     {"NoAtOverwrite",
      {},
-     [](Board& b) { b.Write("OUT.ASC", "old\r\n"); },
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
-       ASSERT_NO_FATAL_FAILURE(Confirm(run, "y"));
-       Answer(run, 2, kOverwriteQuestion, "n");
-     },
+     WithOldBulletins(kSuffixes),
+     NoAtOverwrite("N"),
      Exited(0),
-     ""},
+     "",
+     ExpectOldBulletinsKept(kSuffixes)},
+    {"NoAtOverwriteOnlyPlainExists",
+     {},
+     WithOldBulletins({".ASC"}),
+     NoAtOverwrite("n"),
+     Exited(0),
+     "",
+     ExpectOldBulletinsKept({".ASC"})},
     // FileTrouble.
     {"MissingConfig",
      {"NEWS"},
@@ -383,12 +515,31 @@ const std::vector<ExitPath> kExitPaths = {
     {"MissingSourceAnswered",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NOPE", "OUT", "n"));
-       Confirm(run, "y");
-     },
+     AnswerAndConfirm("NOPE"),
      Exited(252),
-     "Trouble with NOPE"},
+     "Trouble with NOPE",
+     SourceTroubleOnBlack("NOPE", {"NEWS", "QUILL.CFG"}, {})},
+    // The source is tested before the bulletins: no overwrite question.
+    {"MissingSourceAnsweredBulletinExists",
+     {},
+     [](Board& b) { b.Write("NEWS.ASC", "old\r\n"); },
+     AnswerAndConfirm("NOPE"),
+     Exited(252),
+     "Trouble with NOPE",
+     SourceTroubleOnBlack("NOPE", {"NEWS", "NEWS.ASC", "QUILL.CFG"}, {"NEWS.ASC"})},
+    // The probe opens for writing as well, which only an unprivileged user is
+    // refused.
+    {"ReadOnlySourceAnswered",
+     {},
+     [](Board& b) {
+       b.OpenToEveryone();
+       MakeReadOnly(b, "NEWS");
+     },
+     AnswerAndConfirm("NEWS"),
+     Exited(252),
+     "Trouble with NEWS",
+     SourceTroubleOnBlack("NEWS", {"NEWS", "QUILL.CFG"}, {}),
+     true},
     {"SourceIsDirectory",
      {"DIR"},
      [](Board& b) { fs::create_directory(b.PathOf("DIR")); },
@@ -448,7 +599,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringTitle",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
        run.Send(kBreak);
      },
@@ -461,7 +612,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
        ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
        run.Send(kBreak);
@@ -474,7 +625,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakInTypedAnswer",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NE"));
        ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
@@ -485,7 +636,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtScrollStopQuestion",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NEWS\r"));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUT\r"));
@@ -496,7 +647,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtConfirmation",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
        Confirm(run, kBreak);
      },
@@ -505,7 +656,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtOverwriteQuestion",
      {},
      [](Board& b) { b.Write("OUT.ANS", "old\r\n"); },
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
        ASSERT_NO_FATAL_FAILURE(Confirm(run, "y"));
        Answer(run, 2, kOverwriteQuestion, kBreak);
@@ -515,7 +666,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringBody",
      {"BIG"},
      [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
        run.Send(kBreak);
      },
@@ -526,10 +677,10 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringClosingPause",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("SysOp"); }));
-       while (SleepOf(pid) != Sleep::kPause && run.WaitExit(1ms) == ExitStatus{}) {
+       while (SleepOf(run.Pid()) != Sleep::kPause && run.WaitExit(1ms) == ExitStatus{}) {
        }
        run.Send(kBreak);
      },
@@ -542,7 +693,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringFileTroublePause",
      {"NOPE"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
          return s.Contains("Terminating Program");
@@ -593,12 +744,12 @@ const std::vector<ExitPath> kExitPaths = {
     {"FileSizeLimit",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
        rlimit limit{};
-       prlimit(pid, RLIMIT_FSIZE, nullptr, &limit);
+       prlimit(run.Pid(), RLIMIT_FSIZE, nullptr, &limit);
        limit.rlim_cur = 100;
-       prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+       prlimit(run.Pid(), RLIMIT_FSIZE, &limit, nullptr);
        PassPrompt(run);
      },
      Exited(EFBIG),
@@ -617,40 +768,40 @@ const std::vector<ExitPath> kExitPaths = {
     {"TermAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGTERM); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGTERM); },
      Signalled(SIGTERM),
      ""},
     {"HangUpSignalAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGHUP); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGHUP); },
      Signalled(SIGHUP),
      ""},
     {"QuitAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGQUIT); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGQUIT); },
      Signalled(SIGQUIT),
      ""},
     {"SegvAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGSEGV); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGSEGV); },
      Signalled(SIGSEGV),
      ""},
     {"AbortAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGABRT); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},
      [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
-       kill(pid, SIGTERM);
+       kill(run.Pid(), SIGTERM);
      },
      Signalled(SIGTERM),
      ""},
@@ -679,8 +830,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   if (path.rows != 25 || path.columns != 80) options.separateStandardError = true;
 
   TerminalRun run(options);
-  const pid_t pid = run.Pid();
-  ASSERT_NO_FATAL_FAILURE(path.drive(run, pid));
+  ASSERT_NO_FATAL_FAILURE(path.drive(run, board));
   EXPECT_EQ(run.WaitExit(), path.status) << run.Describe();
   if (!path.shows.empty()) {
     EXPECT_TRUE(run.Screen().Contains(path.shows)) << "the screen lacks \"" << path.shows << "\"\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 
 namespace e2e {
 namespace {
+
+// The first line of the sample NEWS; a bulletin made from it holds it.
+constexpr std::string_view kNewsLine = "Welcome to The Quill Board!";
+// The sample QUILL.CFG's pause line with its CR LF: the last line of every
+// bulletin made with a scroll stop.
+constexpr std::string_view kPauseLineEnd = "@PAUSE@\r\n";
 
 std::string Hex(tcflag_t flags) {
   std::ostringstream out;
@@ -200,5 +207,65 @@ void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view
 }
 
 void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirmQuestion, keys); }
+
+std::string QuestionRow(std::string_view question, std::string_view answer) {
+  std::string row = Centred(question) + std::string(answer);
+  row.resize(80, ' ');
+  return row;
+}
+
+std::vector<std::string> ScreenOf(const std::map<int, std::string>& rows) {
+  std::vector<std::string> screen(25, std::string(80, ' '));
+  for (const auto& [row, text] : rows) screen[static_cast<std::size_t>(row - 1)] = text;
+  return screen;
+}
+
+std::vector<std::string> ColourFaults(const TerminalScreen& screen, int foreground,
+                                      int background) {
+  return CellFaults(screen, [=](int, int, const Cell& cell) -> std::string {
+    if (cell.background == background && cell.ShownForeground() == foreground) return "";
+    return "colour " + std::to_string(cell.ShownForeground()) + " on " +
+           std::to_string(cell.background);
+  });
+}
+
+CursorPosition Cursor(const TerminalScreen& screen) {
+  return CursorPosition{screen.CursorRow(), screen.CursorColumn()};
+}
+
+std::string PrintedText(std::string_view bytes) {
+  std::string printed;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      // CSI: parameters and intermediates up to a final byte 0x40..0x7E.
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
+      ++i;
+    } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      // OSC: up to BEL or ESC backslash.
+      i += 2;
+      while (i < bytes.size() && bytes[i] != '\a' && bytes[i] != '\x1b') ++i;
+      i += (i < bytes.size() && bytes[i] == '\x1b') ? 2 : 1;
+    } else if (c == '\x1b') {
+      i += 2;
+    } else {
+      if (c != '\r' && c != '\n' && c != '\a') printed += c;
+      ++i;
+    }
+  }
+  return printed;
+}
+
+void ExpectBulletinsFromNews(const Board& board, const std::string& base, bool scrollStop) {
+  for (const std::string& suffix : kSuffixes) {
+    const std::string name = base + suffix;
+    const std::optional<std::string> bytes = board.Read(name);
+    ASSERT_TRUE(bytes.has_value()) << name << " was not made";
+    EXPECT_NE(bytes->find(kNewsLine), std::string::npos) << name << " does not hold NEWS";
+    EXPECT_EQ(bytes->ends_with(kPauseLineEnd), scrollStop) << name << "'s scroll stop";
+  }
+}
 
 }  // namespace e2e

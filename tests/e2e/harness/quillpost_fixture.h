@@ -2,6 +2,7 @@
 #define QUILLPOST_TESTS_E2E_HARNESS_QUILLPOST_FIXTURE_H_
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,27 @@ inline constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
 
 /// `text` as Centre makes it, without padding behind it.
 std::string Centred(std::string_view text);
+
+/// The notice above the overwrite question.
+inline constexpr std::string_view kExistsNotice = "Destination bulletin already exists";
+
+/// A whole row: `question` written with Centre from column 1, `answer` echoed
+/// right behind it.
+std::string QuestionRow(std::string_view question, std::string_view answer = "");
+/// Every row of the screen, blank except for `rows`.
+std::vector<std::string> ScreenOf(const std::map<int, std::string>& rows);
+/// Cells not in `foreground` on `background`, blanks included: a clear leaves
+/// its colours in every cell.
+std::vector<std::string> ColourFaults(const TerminalScreen& screen, int foreground, int background);
+/// Where the screen's cursor stands.
+CursorPosition Cursor(const TerminalScreen& screen);
+/// What of `bytes` would show as characters: everything but escape sequences
+/// (CSI and OSC forms and two-byte escapes), CR, LF and BEL.
+std::string PrintedText(std::string_view bytes);
+
+/// The three bulletins of `base` exist, were made from the sample NEWS and
+/// end with the pause line exactly when `scrollStop`.
+void ExpectBulletinsFromNews(const Board& board, const std::string& base, bool scrollStop);
 
 /// Waits until `question` stands at the start of `row` and the program waits
 /// for a key, then types `keys`.
