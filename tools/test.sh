@@ -14,7 +14,7 @@ packages=(
   util-linux strace valgrind
   clang libclang-rt-14-dev
   boxes
-  dpkg-dev man-db
+  dpkg-dev man-db lintian
 )
 
 missing=()
