@@ -12,7 +12,7 @@ packages=(
   util-linux strace valgrind
   clang libclang-rt-14-dev clang-format
   boxes
-  dpkg-dev man-db
+  dpkg-dev man-db lintian
   git
 )
 
