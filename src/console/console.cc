@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console_echo.h"
@@ -22,6 +23,7 @@ constexpr int kBeepMs = 200;
 Pen gCurrentAttribute = kDefaultPen;
 KeyDecoder gDecoder;
 std::string gKeys;  // decoded codes not yet taken by ReadKey
+EchoState gEcho;
 
 void ReadTerminalBytes() {
   std::uint8_t bytes[64];
@@ -47,7 +49,7 @@ void FillKeys(bool wait) {
   }
 }
 
-void Show(const std::string& bytes) { TerminalWrite(bytes); }
+void Show(const ScreenBytes& bytes) { TerminalWrite(bytes.View()); }
 
 }  // namespace
 
@@ -60,35 +62,35 @@ void SetCurrentAttribute(Attribute attribute) { gCurrentAttribute = attribute; }
 
 void ClearScreen() {
   ScreenState& screen = LiveScreen();
-  std::string out;
-  AppendSgr(out, screen, gCurrentAttribute);
-  out += "\x1b[2J";  // ED 2: every cell blank in the pen's background
+  ScreenBytes out;
+  // ED 2: every cell blank in the pen's background.
+  AppendErase(out, screen, gCurrentAttribute, Erase::Display, 2);
   AppendMove(out, screen, 1, 1);
   Show(out);
 }
 
 void MoveCursor(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  std::string out;
+  ScreenBytes out;
   AppendMove(out, LiveScreen(), column, row);
   Show(out);
 }
 
 void ClearToLineEnd() {
-  std::string out;
-  AppendSgr(out, LiveScreen(), gCurrentAttribute);
-  out += "\x1b[K";  // EL 0: blanks from the cursor on; the cursor stays
+  ScreenBytes out;
+  // EL 0: blanks from the cursor on; the cursor stays.
+  AppendErase(out, LiveScreen(), gCurrentAttribute, Erase::Line, 0);
   Show(out);
 }
 
 void WriteText(std::string_view text) {
-  std::string out;
+  ScreenBytes out;
   AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
   Show(out);
 }
 
 void WriteLine(std::string_view text) {
-  std::string out;
+  ScreenBytes out;
   AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
   AppendScreenText(out, LiveScreen(), "\r\n", gCurrentAttribute);
   Show(out);
@@ -103,7 +105,7 @@ Text ReadLine() {
       continue;
     }
     ScreenState& screen = LiveScreen();
-    std::string out;
+    ScreenBytes out;
     if (code == kEnter) {
       AppendScreenText(out, screen, "\r\n", gCurrentAttribute);
       Show(out);
@@ -114,13 +116,13 @@ Text ReadLine() {
       line.Truncate(line.Length() - 1);
       AppendSgr(out, screen, gCurrentAttribute);
       if (screen.column > 1) {
-        out += "\b \b";  // BS, a blank over the character, BS again
+        out.Append("\b \b");  // BS, a blank over the character, BS again
         --screen.column;
       } else {
         // The character wrapped to column 80 of the row above.
         const int row = screen.row - 1;
         AppendMove(out, screen, kScreenColumns, row);
-        out += ' ';
+        out.Append(' ');
         AppendMove(out, screen, kScreenColumns, row);
       }
       Show(out);
@@ -177,8 +179,7 @@ void ShowScreenImage(const std::uint8_t* image) {
   ScreenState& screen = LiveScreen();
   const int column = screen.column;
   const int row = screen.row;
-  std::string out;
-  out.reserve(kScreenImageSize * 3);
+  ScreenBytes out;
   for (int r = 1; r <= kScreenRows; ++r) {
     // Each row starts with its own CUP: after column 80 the terminal may be
     // wider, or hold its cursor at the margin.
@@ -218,3 +219,24 @@ void SetCursor(bool on) {
 void FlushKeys() {
   while (KeyWaiting()) ReadKey();
 }
+
+void OpenConsoleEcho() { gEcho = EchoState(); }
+
+void WriteConsoleEcho(std::string_view line) {
+  // Pieces that render within one ScreenBytes whatever they hold; a line of
+  // the bulletin, at most 255 bytes, is always a single piece.
+  constexpr std::size_t kPiece =
+      (ScreenBytes::kCapacity - kMostEchoLineEndBytes) / kMostEchoBytesPerByte;
+  ScreenBytes out;
+  do {
+    const std::size_t length = std::min(line.size(), kPiece);
+    out.Clear();
+    RenderEcho(gEcho, LiveScreen(), std::string_view(line.data(), length), out);
+    line.remove_prefix(length);
+    if (line.empty()) EndEchoLine(gEcho, LiveScreen(), out);
+    TerminalWrite(out.View(), "con");
+  } while (!line.empty());
+}
+
+// The device is the terminal, which stays open for the console's own use.
+void CloseConsoleEcho() {}
