@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
+#include "console/terminal.h"
 
 namespace {
 

@@ -20,7 +20,6 @@ constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
 
-Pen gCurrentAttribute = kDefaultPen;
 KeyDecoder gDecoder;
 std::string gKeys;  // decoded codes not yet taken by ReadKey
 EchoState gEcho;
@@ -58,13 +57,13 @@ void StartConsole() {
   gDecoder.cp437 = LiveScreen().cp437;
 }
 
-void SetCurrentAttribute(Attribute attribute) { gCurrentAttribute = attribute; }
+void SetCurrentAttribute(Attribute attribute) { LiveScreen().currentAttribute = attribute; }
 
 void ClearScreen() {
   ScreenState& screen = LiveScreen();
   ScreenBytes out;
   // ED 2: every cell blank in the pen's background.
-  AppendErase(out, screen, gCurrentAttribute, Erase::Display, 2);
+  AppendErase(out, screen, LiveScreen().currentAttribute, Erase::Display, 2);
   AppendMove(out, screen, 1, 1);
   Show(out);
 }
@@ -79,20 +78,20 @@ void MoveCursor(int column, int row) {
 void ClearToLineEnd() {
   ScreenBytes out;
   // EL 0: blanks from the cursor on; the cursor stays.
-  AppendErase(out, LiveScreen(), gCurrentAttribute, Erase::Line, 0);
+  AppendErase(out, LiveScreen(), LiveScreen().currentAttribute, Erase::Line, 0);
   Show(out);
 }
 
 void WriteText(std::string_view text) {
   ScreenBytes out;
-  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
+  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
   Show(out);
 }
 
 void WriteLine(std::string_view text) {
   ScreenBytes out;
-  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
-  AppendScreenText(out, LiveScreen(), "\r\n", gCurrentAttribute);
+  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
+  AppendScreenText(out, LiveScreen(), "\r\n", LiveScreen().currentAttribute);
   Show(out);
 }
 
@@ -107,14 +106,14 @@ Text ReadLine() {
     ScreenState& screen = LiveScreen();
     ScreenBytes out;
     if (code == kEnter) {
-      AppendScreenText(out, screen, "\r\n", gCurrentAttribute);
+      AppendScreenText(out, screen, "\r\n", LiveScreen().currentAttribute);
       Show(out);
       return line;
     }
     if (code == kBackspace || code == kDelete) {
       if (line.Empty()) continue;
       line.Truncate(line.Length() - 1);
-      AppendSgr(out, screen, gCurrentAttribute);
+      AppendSgr(out, screen, LiveScreen().currentAttribute);
       if (screen.column > 1) {
         out.Append("\b \b");  // BS, a blank over the character, BS again
         --screen.column;
@@ -131,7 +130,7 @@ Text ReadLine() {
     if (code < 0x20 || line.Length() >= kLineLimit) continue;
     const char c = static_cast<char>(code);
     line.Append(c);
-    AppendScreenText(out, screen, std::string_view(&c, 1), gCurrentAttribute);
+    AppendScreenText(out, screen, std::string_view(&c, 1), LiveScreen().currentAttribute);
     Show(out);
   }
 }

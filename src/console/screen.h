@@ -35,6 +35,9 @@ struct ScreenState {
   Pen pen = kDefaultPen;
   /// The terminal shows CP437 bytes itself rather than UTF-8.
   bool cp437 = false;
+  /// The console's current attribute: the pen of its own writes and clears
+  /// and of the run-time error's message (the echo draws in a pen of its own).
+  Pen currentAttribute = kDefaultPen;
 };
 
 /// The bytes of one write to the terminal, in room of their own. The room

@@ -21,7 +21,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
 #include "console/screen.h"
 
 namespace {
@@ -31,7 +30,6 @@ constexpr const char* kTerminalPath = "/dev/tty";
 int gTerminal = -1;
 termios gSavedModes;
 ScreenState gScreen;
-bool gDead = false;  // a write failed; nothing more is sent
 
 // Read by the signal handlers, so each is a sig_atomic_t set before any
 // handler can need it.
@@ -88,7 +86,7 @@ void RestoreTerminal() {
   needs.bellChanged = gBellChanged != 0;
   ScreenBytes out;
   AppendRestore(out, needs);
-  if (!gDead) WriteAll(out.bytes, out.Length());
+  WriteAll(out.bytes, out.Length());
   SetModes(gSavedModes);
   errno = savedErrno;
 }
@@ -218,8 +216,7 @@ termios RawModes(const termios& saved) {
 }
 
 [[noreturn]] void TerminalFailed(int error, const char* device) {
-  gDead = true;
-  RunTimeError(error != 0 ? error : EIO, Text(device));
+  RunTimeError(error, Text(device));
 }
 
 }  // namespace
@@ -267,8 +264,36 @@ void OpenTerminal() {
 
 ScreenState& LiveScreen() { return gScreen; }
 
+void RunTimeError(int errorNumber, const Text& name) {
+  const int error = errorNumber != 0 ? errorNumber : EIO;
+  char message[400];
+  std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", error, std::strerror(error),
+                name.Length(), name.chars);
+  // Standard error keeps a record when it is not the screen itself.
+  if (!isatty(STDERR_FILENO)) {
+    std::fprintf(stderr,
+                 "quillpost: %s\nquillpost: the run stopped there, so the bulletins are "
+                 "incomplete; mend the cause and run it again\n",
+                 message);
+  }
+  // Written directly rather than through TerminalWrite: a terminal that
+  // fails here has nothing left to report to, so nothing can come back.
+  if (gTerminal >= 0 && gRestored == 0) {
+    const Pen pen = gScreen.currentAttribute;
+    ScreenBytes out;
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    AppendScreenText(out, gScreen, Text(message).View(), pen);
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    if (WriteAll(out.bytes, out.Length())) {
+      gTerminalColumn = gScreen.column;
+      gTerminalRow = gScreen.row;
+    }
+  }
+  std::exit(error);
+}
+
 void TerminalWrite(std::string_view bytes, const char* device) {
-  if (gTerminal < 0 || gRestored != 0 || gDead) return;
+  if (gTerminal < 0 || gRestored != 0) return;
   ActOnBreak();
   if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
   gTerminalColumn = gScreen.column;
@@ -285,7 +310,7 @@ void ActOnBreak() {
   ScreenBytes out;
   AppendScreenText(out, gScreen, "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
-  if (!gDead) WriteAll(out.bytes, out.Length());
+  WriteAll(out.bytes, out.Length());
   gTerminalColumn = gScreen.column;
   gTerminalRow = gScreen.row;
   std::exit(255);

@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
 #include "console/console.h"
+#include "console/terminal.h"
 
 namespace {
 
