@@ -126,15 +126,15 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   ASSERT_EQ(write(input, source.data(), source.size()), static_cast<ssize_t>(source.size()));
   lseek(input, 0, SEEK_SET);
   AttachTextFile(file, input, Text("source"));
-  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
+  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile};
   for (BulletinFile* sink : sinks) {
     sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
     sink->name = Text("sink");
   }
   WriteBodyLines(out, file, BlueBoard(), FrameStyles[0]);
 
-  const std::string expected[] = {plain, plain, colour, colour};
-  for (int i = 0; i < 4; ++i) {
+  const std::string expected[] = {plain, plain, colour};
+  for (int i = 0; i < 3; ++i) {
     FlushBulletinFile(*sinks[i]);
     std::string bytes(static_cast<std::size_t>(lseek(sinks[i]->descriptor, 0, SEEK_END)), '\0');
     ASSERT_EQ(pread(sinks[i]->descriptor, bytes.data(), bytes.size(), 0),

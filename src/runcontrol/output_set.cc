@@ -23,24 +23,24 @@ void PutLine(BulletinFile& file, const Text& text) {
   Put(file, "\r\n");
 }
 
-}  // namespace
-
-void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
-              const Text* consoleText) {
+void PutFileLines(OutputSet& out, const Text& plainText, const Text& monoText,
+                  const Text& colourText) {
   PutLine(out.PlainFile, plainText);
   PutLine(out.MonoFile, monoText);
   PutLine(out.ColourFile, colourText);
-  if (consoleText == nullptr) return;
-  if (out.consoleIsTerminal) {
-    WriteConsoleEcho(consoleText->View());
-  } else if (out.ConsoleEcho.descriptor >= 0) {
-    PutLine(out.ConsoleEcho, *consoleText);
-  }
+}
+
+}  // namespace
+
+void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
+              const Text& consoleText) {
+  PutFileLines(out, plainText, monoText, colourText);
+  WriteConsoleEcho(consoleText.View());
 }
 
 void EmitLine(OutputSet& out, const BulletinLine& line) {
-  EmitLine(out, line.plainText, line.monoText, line.colourText,
-           line.toConsole ? &line.consoleText : nullptr);
+  PutFileLines(out, line.plainText, line.monoText, line.colourText);
+  if (line.toConsole) WriteConsoleEcho(line.consoleText.View());
 }
 
 bool CreateBulletinFile(BulletinFile& file, const Text& name) {

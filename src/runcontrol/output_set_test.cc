@@ -12,13 +12,19 @@
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "console/console.h"
+#include "console/terminal.h"
 
 namespace {
 
-// An OutputSet whose four sinks are in-memory files.
+// An OutputSet whose three files are in memory. The console echo renders into
+// the live screen model, with no terminal to write to, so the cursor it leaves
+// tells how many lines reached the console.
 class MemorySinks {
  public:
   MemorySinks() {
+    LiveScreen() = ScreenState();
+    OpenConsoleEcho();
     for (BulletinFile* file : Files()) {
       file->descriptor = memfd_create("sink", MFD_CLOEXEC);
       file->name = Text("memory");
@@ -39,24 +45,29 @@ class MemorySinks {
   OutputSet out;
 
  private:
-  std::array<BulletinFile*, 4> Files() {
-    return {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
-  }
+  std::array<BulletinFile*, 3> Files() { return {&out.PlainFile, &out.MonoFile, &out.ColourFile}; }
 };
 
-enum { kPlain, kMono, kColour, kConsole };
+enum { kPlain, kMono, kColour };
 
 }  // namespace
 
 TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   static MemorySinks sinks;
   const Text p("plain"), m("mono"), c("colour"), e("");
-  EmitLine(sinks.out, p, m, c, &c);
-  EmitLine(sinks.out, p, m, e, nullptr);
+  EmitLine(sinks.out, p, m, c, c);
+  BulletinLine noConsole;
+  noConsole.plainText = p;
+  noConsole.monoText = m;
+  noConsole.colourText = noConsole.consoleText = e;
+  noConsole.toConsole = false;
+  EmitLine(sinks.out, noConsole);
   EXPECT_EQ(sinks.Bytes(kPlain), "plain\r\nplain\r\n");
   EXPECT_EQ(sinks.Bytes(kMono), "mono\r\nmono\r\n");
   EXPECT_EQ(sinks.Bytes(kColour), "colour\r\n\r\n");
-  EXPECT_EQ(sinks.Bytes(kConsole), "colour\r\n");
+  // "colour" and one line end reached the console, the second line nothing.
+  EXPECT_EQ(LiveScreen().row, 2);
+  EXPECT_EQ(LiveScreen().column, 1);
 }
 
 TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
@@ -94,10 +105,18 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
     return n;
   };
   EXPECT_EQ(lines(plain), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kColour)), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kConsole)), 10u);
-  EXPECT_EQ(sinks.Bytes(kColour).substr(sinks.Bytes(kConsole).size()),
-            "\x1B[0;44;1;36m@PAUSE@\r\n");
+  const std::string colour = sinks.Bytes(kColour);
+  EXPECT_EQ(lines(colour), 11u);
+  // The console took every colour line but the last, the pause line: the
+  // first line's ED 2 homes the cursor, and ten line ends (no line is 80
+  // columns wide) leave it in column 1 of row 11, in the pen of the line
+  // before the pause line.
+  const std::string pauseLine = "\x1B[0;44;1;36m@PAUSE@\r\n";
+  ASSERT_GE(colour.size(), pauseLine.size());
+  EXPECT_EQ(colour.substr(colour.size() - pauseLine.size()), pauseLine);
+  EXPECT_EQ(LiveScreen().row, 11);
+  EXPECT_EQ(LiveScreen().column, 1);
+  EXPECT_NE(LiveScreen().pen, 0x1B) << "the pause line's colour reached the console";
   std::fclose(text);
 }
 
@@ -108,10 +127,10 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   }
   const Text line(std::string(200, 'x'));
   // The buffer takes the line; the failure shows when it is handed on at close.
-  EmitLine(out, line, line, line, nullptr);
+  EmitLine(out, line, line, line, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, nullptr),
+  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, line),
               testing::ExitedWithCode(ENOSPC), "");
 }
 

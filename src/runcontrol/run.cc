@@ -36,7 +36,6 @@ void OpenBulletins() {
   }
   if (!CreateBulletinFile(outputSet.MonoFile, job.MonoFileName)) FileTrouble(job.MonoFileName);
   if (!CreateBulletinFile(outputSet.PlainFile, job.PlainFileName)) FileTrouble(job.PlainFileName);
-  outputSet.consoleIsTerminal = true;
 }
 
 void CloseBulletins() {
