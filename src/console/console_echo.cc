@@ -117,6 +117,30 @@ void Abandon(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenByte
   RenderText(echo, screen, byte, out);
 }
 
+// A byte within a sequence that is dropped whole and admits no more
+// parameters or intermediates: a final byte, from `lowestFinal` to 0x7E, ends
+// it; ESC starts another; any other byte abandons it.
+void EndDropped(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::uint8_t lowestFinal,
+                ScreenBytes& out) {
+  if (byte >= lowestFinal && byte <= 0x7E) {
+    echo.parse = Parse::Text;
+  } else if (byte == kEscape) {
+    echo.parse = Parse::Escape;
+  } else {
+    Abandon(echo, screen, byte, out);
+  }
+}
+
+// The byte after an ESC inside a control string: ST is ESC "\", another ESC
+// may still begin it, and any other byte belongs to `string` still.
+void AfterStringEscape(EchoState& echo, std::uint8_t byte, Parse string) {
+  if (byte == '\\') {
+    echo.parse = Parse::Text;
+  } else if (byte != kEscape) {
+    echo.parse = string;
+  }
+}
+
 void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
   const bool intermediate = byte >= 0x20 && byte <= 0x2F;
   switch (echo.parse) {
@@ -130,25 +154,16 @@ void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenB
         echo.parse = Parse::OperatingString;  // OSC, ended by BEL or ST
       } else if (byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
         echo.parse = Parse::ControlString;  // DCS, SOS, PM, APC, ended by ST
-      } else if (byte == kEscape) {
-        // The first ESC is dropped; the second starts a sequence of its own.
       } else if (intermediate) {
         echo.parse = Parse::EscapeIntermediate;  // ESC ( 0, ESC # 8 and kin
-      } else if (byte >= 0x30 && byte <= 0x7E) {
-        echo.parse = Parse::Text;  // ESC c, ESC 7, ESC =, ...: dropped
       } else {
-        Abandon(echo, screen, byte, out);
+        // ESC c, ESC 7, ESC =, ... are dropped; a second ESC drops the first
+        // and starts a sequence of its own.
+        EndDropped(echo, screen, byte, 0x30, out);
       }
       return;
     case Parse::EscapeIntermediate:
-      if (intermediate) return;
-      if (byte >= 0x30 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
-      } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
-      } else {
-        Abandon(echo, screen, byte, out);
-      }
+      if (!intermediate) EndDropped(echo, screen, byte, 0x30, out);
       return;
     case Parse::Csi:
       if (byte >= '0' && byte <= '9') {
@@ -176,36 +191,20 @@ void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenB
       }
       return;
     case Parse::CsiIgnored:
-      if (byte >= 0x20 && byte <= 0x3F) return;
-      if (byte >= 0x40 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
-      } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
-      } else {
-        Abandon(echo, screen, byte, out);
-      }
+      if (byte < 0x20 || byte > 0x3F) EndDropped(echo, screen, byte, 0x40, out);
       return;
     case Parse::ControlString:
       if (byte == kEscape) echo.parse = Parse::ControlStringEscape;
       return;
     case Parse::ControlStringEscape:
-      // ST is ESC "\"; any other byte belongs to the string still.
-      if (byte == '\\') {
-        echo.parse = Parse::Text;
-      } else if (byte != kEscape) {
-        echo.parse = Parse::ControlString;
-      }
+      AfterStringEscape(echo, byte, Parse::ControlString);
       return;
     case Parse::OperatingString:
       if (byte == 0x07) echo.parse = Parse::Text;
       if (byte == kEscape) echo.parse = Parse::OperatingStringEscape;
       return;
     case Parse::OperatingStringEscape:
-      if (byte == '\\') {
-        echo.parse = Parse::Text;
-      } else if (byte != kEscape) {
-        echo.parse = Parse::OperatingString;
-      }
+      AfterStringEscape(echo, byte, Parse::OperatingString);
       return;
   }
 }

@@ -122,11 +122,11 @@ void AppendTone(ScreenBytes& out, int hertz, int milliseconds, bool linuxConsole
 /// What the restore must undo: the terminal's cursor at the last complete
 /// write, and what the run changed beyond the pen and the cursor's shape.
 struct RestoreNeeds {
-  int column = 1;
-  int row = 1;
-  bool scrollRegion = false;
-  bool linuxConsole = false;
-  bool bellChanged = false;
+  int column;
+  int row;
+  bool scrollRegion;
+  bool linuxConsole;
+  bool bellChanged;
 };
 
 /// Appends what leaves the terminal usable for the shell: the default pen,

@@ -31,22 +31,31 @@ int gTerminal = -1;
 termios gSavedModes;
 ScreenState gScreen;
 
-// Read by the signal handlers, so each is a sig_atomic_t set before any
-// handler can need it.
-volatile std::sig_atomic_t gActive = 0;  // the modes are saved and may be restored
-volatile std::sig_atomic_t gRestored = 0;
-volatile std::sig_atomic_t gBreak = 0;
-volatile std::sig_atomic_t gScrollRegion = 0;
-volatile std::sig_atomic_t gLinuxConsole = 0;
-volatile std::sig_atomic_t gBellChanged = 0;
-// Where the terminal's cursor is after the last complete write: the model in
-// gScreen may already be ahead of it while a write is being prepared.
-volatile std::sig_atomic_t gTerminalColumn = 1;
-volatile std::sig_atomic_t gTerminalRow = 1;
+// What the signal handlers read, each a sig_atomic_t set before any handler
+// can need it.
+struct SignalShared {
+  std::sig_atomic_t active;  // the modes are saved and may be restored
+  std::sig_atomic_t restored;
+  std::sig_atomic_t breakTyped;
+  std::sig_atomic_t scrollRegion;
+  std::sig_atomic_t linuxConsole;
+  std::sig_atomic_t bellChanged;
+  // Where the terminal's cursor is after the last complete write: the model
+  // in gScreen may already be ahead of it while a write is being prepared.
+  std::sig_atomic_t terminalColumn;
+  std::sig_atomic_t terminalRow;
+};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 1, 1};
 
 // Room for a signal handler on a stack of its own, so that the restore runs
 // even after a stack overflow.
 alignas(16) char gSignalStack[64 * 1024];
+
+// The model's cursor has reached the terminal with a complete write.
+void NoteCursorWritten() {
+  gShared.terminalColumn = gScreen.column;
+  gShared.terminalRow = gScreen.row;
+}
 
 // Writes everything, continuing short writes; false with errno set on failure.
 bool WriteAll(const char* bytes, std::size_t length) {
@@ -75,15 +84,12 @@ void SetModes(const termios& modes) {
 // the scroll region reset, the cursor visible in its normal shape, a fresh
 // line for the shell's prompt, the saved modes. The cells stay as they are.
 void RestoreTerminal() {
-  if (gActive == 0 || gRestored != 0) return;
-  gRestored = 1;
+  if (gShared.active == 0 || gShared.restored != 0) return;
+  gShared.restored = 1;
   const int savedErrno = errno;
-  RestoreNeeds needs;
-  needs.column = gTerminalColumn;
-  needs.row = gTerminalRow;
-  needs.scrollRegion = gScrollRegion != 0;
-  needs.linuxConsole = gLinuxConsole != 0;
-  needs.bellChanged = gBellChanged != 0;
+  const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
+                              gShared.scrollRegion != 0, gShared.linuxConsole != 0,
+                              gShared.bellChanged != 0};
   ScreenBytes out;
   AppendRestore(out, needs);
   WriteAll(out.bytes, out.Length());
@@ -101,7 +107,7 @@ void RestoreAtExit() {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-extern "C" void OnBreakSignal(int) { gBreak = 1; }
+extern "C" void OnBreakSignal(int) { gShared.breakTyped = 1; }
 
 // Restores the terminal, then lets the signal end the process as it would
 // have without the program's handler.
@@ -248,17 +254,17 @@ void OpenTerminal() {
   gTerminal = terminal;
 
   const char* term = std::getenv("TERM");
-  gLinuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
-  gScrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
+  gShared.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
+  gShared.scrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
 
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
-  gActive = 1;
+  gShared.active = 1;
   const termios raw = RawModes(gSavedModes);
   if (tcsetattr(terminal, TCSANOW, &raw) != 0) TerminalFailed(errno, kTerminalPath);
 
   ScreenBytes start;
-  AppendStart(start, gScreen, gScrollRegion != 0);
+  AppendStart(start, gScreen, gShared.scrollRegion != 0);
   TerminalWrite(start.View());
 }
 
@@ -278,41 +284,36 @@ void RunTimeError(int errorNumber, const Text& name) {
   }
   // Written directly rather than through TerminalWrite: a terminal that
   // fails here has nothing left to report to, so nothing can come back.
-  if (gTerminal >= 0 && gRestored == 0) {
+  if (gTerminal >= 0 && gShared.restored == 0) {
     const Pen pen = gScreen.currentAttribute;
     ScreenBytes out;
     AppendScreenText(out, gScreen, "\r\n", pen);
     AppendScreenText(out, gScreen, Text(message).View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
-    if (WriteAll(out.bytes, out.Length())) {
-      gTerminalColumn = gScreen.column;
-      gTerminalRow = gScreen.row;
-    }
+    if (WriteAll(out.bytes, out.Length())) NoteCursorWritten();
   }
   std::exit(error);
 }
 
 void TerminalWrite(std::string_view bytes, const char* device) {
-  if (gTerminal < 0 || gRestored != 0) return;
+  if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnBreak();
   if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
-  gTerminalColumn = gScreen.column;
-  gTerminalRow = gScreen.row;
+  NoteCursorWritten();
 }
 
 void ActOnBreak() {
-  if (gBreak == 0 || gTerminal < 0 || gRestored != 0) return;
-  gBreak = 0;
+  if (gShared.breakTyped == 0 || gTerminal < 0 || gShared.restored != 0) return;
+  gShared.breakTyped = 0;
   // Drawn where the terminal's cursor really is, which a half-prepared
   // operation may already have moved on in the model.
-  gScreen.column = gTerminalColumn;
-  gScreen.row = gTerminalRow;
+  gScreen.column = gShared.terminalColumn;
+  gScreen.row = gShared.terminalRow;
   ScreenBytes out;
   AppendScreenText(out, gScreen, "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
   WriteAll(out.bytes, out.Length());
-  gTerminalColumn = gScreen.column;
-  gTerminalRow = gScreen.row;
+  NoteCursorWritten();
   std::exit(255);
 }
 
@@ -354,13 +355,13 @@ void TerminalSleep(int milliseconds) {
 
 void TerminalCursor(bool visible, bool block) {
   ScreenBytes out;
-  AppendCursor(out, visible, block, gLinuxConsole != 0);
+  AppendCursor(out, visible, block, gShared.linuxConsole != 0);
   TerminalWrite(out.View());
 }
 
 void TerminalTone(int hertz, int milliseconds) {
   ScreenBytes out;
-  AppendTone(out, hertz, milliseconds, gLinuxConsole != 0);
-  if (gLinuxConsole != 0) gBellChanged = 1;
+  AppendTone(out, hertz, milliseconds, gShared.linuxConsole != 0);
+  if (gShared.linuxConsole != 0) gShared.bellChanged = 1;
   TerminalWrite(out.View());
 }

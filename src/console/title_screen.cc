@@ -135,6 +135,11 @@ constexpr HalfRowCell kNoseCells[] = {
     {'=', '-', kLowerHalf, kDarkGreyOnLightGrey},
 };
 
+// Where the character of a cell lies in the image; its attribute follows it.
+constexpr std::size_t CellOffset(int row, int column) {
+  return static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
+}
+
 // The screen under construction. Drawing outside it, or with a character the
 // picture has no cell for, throws, which in a constant evaluation is a
 // compile error that names the line.
@@ -145,7 +150,7 @@ struct Picture {
     if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
       throw "cell outside the screen";
     }
-    return static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
+    return CellOffset(row, column);
   }
 
   consteval void Set(int row, int column, std::uint8_t character, Attribute attribute) {
@@ -297,10 +302,10 @@ consteval Image DrawTitle() {
 // Checks on the finished picture for the parts that later layers could spoil.
 
 constexpr std::uint8_t CharacterAt(const Image& image, int row, int column) {
-  return image[static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2)];
+  return image[CellOffset(row, column)];
 }
 constexpr Attribute AttributeAt(const Image& image, int row, int column) {
-  return image[static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2 + 1)];
+  return image[CellOffset(row, column) + 1];
 }
 
 constexpr bool StripIntact(const Image& image) {
