@@ -48,8 +48,6 @@ void FillKeys(bool wait) {
   }
 }
 
-void Show(const ScreenBytes& bytes) { TerminalWrite(bytes.View()); }
-
 }  // namespace
 
 void StartConsole() {
@@ -65,34 +63,34 @@ void ClearScreen() {
   // ED 2: every cell blank in the pen's background.
   AppendErase(out, screen, LiveScreen().currentAttribute, Erase::Display, 2);
   AppendMove(out, screen, 1, 1);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void MoveCursor(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   ScreenBytes out;
   AppendMove(out, LiveScreen(), column, row);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void ClearToLineEnd() {
   ScreenBytes out;
   // EL 0: blanks from the cursor on; the cursor stays.
   AppendErase(out, LiveScreen(), LiveScreen().currentAttribute, Erase::Line, 0);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void WriteText(std::string_view text) {
   ScreenBytes out;
   AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void WriteLine(std::string_view text) {
   ScreenBytes out;
   AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
   AppendScreenText(out, LiveScreen(), "\r\n", LiveScreen().currentAttribute);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 Text ReadLine() {
@@ -107,7 +105,7 @@ Text ReadLine() {
     ScreenBytes out;
     if (code == kEnter) {
       AppendScreenText(out, screen, "\r\n", LiveScreen().currentAttribute);
-      Show(out);
+      TerminalWrite(out.View());
       return line;
     }
     if (code == kBackspace || code == kDelete) {
@@ -124,14 +122,14 @@ Text ReadLine() {
         out.Append(' ');
         AppendMove(out, screen, kScreenColumns, row);
       }
-      Show(out);
+      TerminalWrite(out.View());
       continue;
     }
     if (code < 0x20 || line.Length() >= kLineLimit) continue;
     const char c = static_cast<char>(code);
     line.Append(c);
     AppendScreenText(out, screen, std::string_view(&c, 1), LiveScreen().currentAttribute);
-    Show(out);
+    TerminalWrite(out.View());
   }
 }
 
@@ -190,7 +188,7 @@ void ShowScreenImage(const std::uint8_t* image) {
     }
   }
   AppendMove(out, screen, column, row);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void Beep() {

@@ -2,7 +2,7 @@
 
 namespace {
 
-using Parse = EchoState::Parse;
+using Inside = EchoState::Inside;
 
 constexpr std::uint8_t kEscape = 0x1B;
 
@@ -95,7 +95,7 @@ void ExecuteCsi(EchoState& echo, ScreenState& screen, std::uint8_t finalByte, Sc
 }
 
 void StartCsi(EchoState& echo) {
-  echo.parse = Parse::Csi;
+  echo.inside = Inside::Csi;
   echo.parameterCount = 1;
   echo.parameters[0] = 0;
   echo.parameterOverflow = false;
@@ -103,7 +103,7 @@ void StartCsi(EchoState& echo) {
 
 void RenderText(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
   if (byte == kEscape) {
-    echo.parse = Parse::Escape;
+    echo.inside = Inside::Escape;
     return;
   }
   const char c = static_cast<char>(byte);
@@ -113,7 +113,7 @@ void RenderText(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenB
 // A byte that cannot continue the sequence ends it unexecuted and then counts
 // as text, so a stray control inside a sequence still shows.
 void Abandon(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
-  echo.parse = Parse::Text;
+  echo.inside = Inside::Text;
   RenderText(echo, screen, byte, out);
 }
 
@@ -123,9 +123,9 @@ void Abandon(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenByte
 void EndDropped(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::uint8_t lowestFinal,
                 ScreenBytes& out) {
   if (byte >= lowestFinal && byte <= 0x7E) {
-    echo.parse = Parse::Text;
+    echo.inside = Inside::Text;
   } else if (byte == kEscape) {
-    echo.parse = Parse::Escape;
+    echo.inside = Inside::Escape;
   } else {
     Abandon(echo, screen, byte, out);
   }
@@ -133,39 +133,39 @@ void EndDropped(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::ui
 
 // The byte after an ESC inside a control string: ST is ESC "\", another ESC
 // may still begin it, and any other byte belongs to `string` still.
-void AfterStringEscape(EchoState& echo, std::uint8_t byte, Parse string) {
+void AfterStringEscape(EchoState& echo, std::uint8_t byte, Inside string) {
   if (byte == '\\') {
-    echo.parse = Parse::Text;
+    echo.inside = Inside::Text;
   } else if (byte != kEscape) {
-    echo.parse = string;
+    echo.inside = string;
   }
 }
 
 void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
   const bool intermediate = byte >= 0x20 && byte <= 0x2F;
-  switch (echo.parse) {
-    case Parse::Text:
+  switch (echo.inside) {
+    case Inside::Text:
       RenderText(echo, screen, byte, out);
       return;
-    case Parse::Escape:
+    case Inside::Escape:
       if (byte == '[') {
         StartCsi(echo);
       } else if (byte == ']') {
-        echo.parse = Parse::OperatingString;  // OSC, ended by BEL or ST
+        echo.inside = Inside::OperatingString;  // OSC, ended by BEL or ST
       } else if (byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-        echo.parse = Parse::ControlString;  // DCS, SOS, PM, APC, ended by ST
+        echo.inside = Inside::ControlString;  // DCS, SOS, PM, APC, ended by ST
       } else if (intermediate) {
-        echo.parse = Parse::EscapeIntermediate;  // ESC ( 0, ESC # 8 and kin
+        echo.inside = Inside::EscapeIntermediate;  // ESC ( 0, ESC # 8 and kin
       } else {
         // ESC c, ESC 7, ESC =, ... are dropped; a second ESC drops the first
         // and starts a sequence of its own.
         EndDropped(echo, screen, byte, 0x30, out);
       }
       return;
-    case Parse::EscapeIntermediate:
+    case Inside::EscapeIntermediate:
       if (!intermediate) EndDropped(echo, screen, byte, 0x30, out);
       return;
-    case Parse::Csi:
+    case Inside::Csi:
       if (byte >= '0' && byte <= '9') {
         if (echo.parameterOverflow) return;
         int& value = echo.parameters[echo.parameterCount - 1];
@@ -178,33 +178,33 @@ void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenB
           echo.parameterOverflow = true;
         }
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
+        echo.inside = Inside::Text;
         ExecuteCsi(echo, screen, byte, out);
       } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
+        echo.inside = Inside::Escape;
       } else if (intermediate || (byte >= 0x3A && byte <= 0x3F)) {
         // Private markers (< = > ?), sub-parameters (:) and intermediates:
         // none of the PC's sequences has them.
-        echo.parse = Parse::CsiIgnored;
+        echo.inside = Inside::CsiIgnored;
       } else {
         Abandon(echo, screen, byte, out);
       }
       return;
-    case Parse::CsiIgnored:
+    case Inside::CsiIgnored:
       if (byte < 0x20 || byte > 0x3F) EndDropped(echo, screen, byte, 0x40, out);
       return;
-    case Parse::ControlString:
-      if (byte == kEscape) echo.parse = Parse::ControlStringEscape;
+    case Inside::ControlString:
+      if (byte == kEscape) echo.inside = Inside::ControlStringEscape;
       return;
-    case Parse::ControlStringEscape:
-      AfterStringEscape(echo, byte, Parse::ControlString);
+    case Inside::ControlStringEscape:
+      AfterStringEscape(echo, byte, Inside::ControlString);
       return;
-    case Parse::OperatingString:
-      if (byte == 0x07) echo.parse = Parse::Text;
-      if (byte == kEscape) echo.parse = Parse::OperatingStringEscape;
+    case Inside::OperatingString:
+      if (byte == 0x07) echo.inside = Inside::Text;
+      if (byte == kEscape) echo.inside = Inside::OperatingStringEscape;
       return;
-    case Parse::OperatingStringEscape:
-      AfterStringEscape(echo, byte, Parse::OperatingString);
+    case Inside::OperatingStringEscape:
+      AfterStringEscape(echo, byte, Inside::OperatingString);
       return;
   }
 }
@@ -222,7 +222,7 @@ Attribute EchoAttribute(const EchoState& echo) {
 void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, ScreenBytes& out) {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (echo.parse == Parse::Text) {
+    if (echo.inside == Inside::Text) {
       // The text up to the next escape goes to the screen in one piece, in
       // the colour in force; most of a line is such a run.
       std::size_t end = bytes.find(static_cast<char>(kEscape), at);
@@ -240,6 +240,6 @@ void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, Sc
 }
 
 void EndEchoLine(EchoState& echo, ScreenState& screen, ScreenBytes& out) {
-  echo.parse = Parse::Text;
+  echo.inside = Inside::Text;
   AppendScreenText(out, screen, "\r\n", EchoAttribute(echo));
 }

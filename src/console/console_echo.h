@@ -13,7 +13,9 @@
 
 /// The echo's memory from byte to byte and from line to line.
 struct EchoState {
-  enum class Parse : std::uint8_t {
+  /// What the byte before has left the echo inside: plain text, or one of the
+  /// escape sequences and control strings it reads to their end.
+  enum class Inside : std::uint8_t {
     Text,
     Escape,
     EscapeIntermediate,
@@ -28,7 +30,7 @@ struct EchoState {
   /// Parameters saturate here; no screen distance is anywhere near it.
   static constexpr int kParameterLimit = 9999;
 
-  Parse parse = Parse::Text;
+  Inside inside = Inside::Text;
   int parameters[kMaxParameters] = {};
   int parameterCount = 0;
   /// More parameters came than are kept; the rest are ignored.

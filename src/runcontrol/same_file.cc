@@ -16,7 +16,7 @@ struct Identity {
   ino_t inode = 0;
   std::string leaf;
 
-  bool operator==(const Identity& other) const {
+  bool SameFile(const Identity& other) const {
     return known && other.known && device == other.device && inode == other.inode &&
            leaf == other.leaf;
   }
@@ -60,9 +60,9 @@ std::optional<Text> CollidingBulletin(const Job& job, int sourceDescriptor) {
   for (int i = 0; i < 3; ++i) {
     seen[i] = OfName(*names[i]);
     if (seen[i].harmless) continue;
-    if (seen[i] == source) return *names[i];
+    if (seen[i].SameFile(source)) return *names[i];
     for (int j = 0; j < i; ++j) {
-      if (seen[i] == seen[j]) return *names[i];
+      if (seen[i].SameFile(seen[j])) return *names[i];
     }
   }
   return std::nullopt;
