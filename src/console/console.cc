@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <string>
 
 #include "console/console_echo.h"
 #include "console/cp437.h"
@@ -21,7 +20,7 @@ constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
 
 KeyDecoder gDecoder;
-std::string gKeys;  // decoded codes not yet taken by ReadKey
+KeyCodes gKeys;
 EchoState gEcho;
 
 void ReadTerminalBytes() {
@@ -33,7 +32,7 @@ void ReadTerminalBytes() {
 // Decodes what the terminal has sent until a code is ready; waits for a first
 // byte only when `wait`, and for the rest of a begun sequence in any case.
 void FillKeys(bool wait) {
-  while (gKeys.empty()) {
+  while (gKeys.Empty()) {
     if (KeySequencePending(gDecoder)) {
       if (TerminalPoll(kEscapeTimeoutMs)) {
         ReadTerminalBytes();
@@ -138,15 +137,13 @@ bool KeyWaiting() {
   // key is not stuck with it.
   ActOnBreak();
   FillKeys(false);
-  return !gKeys.empty();
+  return !gKeys.Empty();
 }
 
 std::uint8_t ReadKey() {
   ActOnBreak();
   FillKeys(true);
-  const auto code = static_cast<std::uint8_t>(gKeys.front());
-  gKeys.erase(0, 1);
-  return code;
+  return gKeys.Take();
 }
 
 std::uint8_t UpperCase(std::uint8_t code) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,8 +48,8 @@ bool CreateBulletinFile(BulletinFile& file, const Text& name) {
   if (name.Empty()) {
     file.descriptor = dup(STDOUT_FILENO);
   } else {
-    std::string path(name.View());
-    file.descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    const NulTerminated path(name);
+    file.descriptor = open(path.chars, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   }
   return file.descriptor >= 0;
 }
