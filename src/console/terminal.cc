@@ -5,7 +5,6 @@
 // opens, sets, restores, reads and writes.
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
