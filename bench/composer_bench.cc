@@ -1,12 +1,13 @@
 // The composer's body-line path against the least any program must do to
 // produce the same bytes, and the heap allocations each source line costs.
 //
-// Every sink is a BulletinFile on /dev/null with the OutputSet's own 64 KiB
-// buffering, the console echo among them (consoleIsTerminal false), so the
-// figures leave out the disk and the terminal and show the composer alone.
-// The baselines copy the precomputed bytes of the same lines into the same
-// kind of buffers and flush them the same way; the ratios at the end are the
-// composer's time over theirs.
+// Every bulletin file is a BulletinFile on /dev/null with the OutputSet's own
+// 64 KiB buffering, and the console echo renders each line but, with no
+// terminal open, writes nothing, so the figures leave out the disk and the
+// terminal and show the composer alone. The baselines copy the precomputed
+// bytes of the same lines into the same kind of buffers, flush them the same
+// way and have the echo render the same colour lines; the ratios at the end
+// are the composer's time over theirs.
 
 #include <cstdint>
 #include <cstdio>
@@ -84,8 +85,6 @@ OutputSet& Sinks() {
   OpenSink(gSinks.PlainFile, "plain");
   OpenSink(gSinks.MonoFile, "mono");
   OpenSink(gSinks.ColourFile, "colour");
-  OpenSink(gSinks.ConsoleEcho, "console");
-  gSinks.consoleIsTerminal = false;
   return gSinks;
 }
 
@@ -131,7 +130,8 @@ void CopyFourSinks(OutputSet& out, const Corpus& corpus, std::size_t index) {
   CopyLine(out.PlainFile, corpus.plainBytes[index]);
   CopyLine(out.MonoFile, corpus.plainBytes[index]);
   CopyLine(out.ColourFile, corpus.colourBytes[index]);
-  CopyLine(out.ConsoleEcho, corpus.colourBytes[index]);
+  const std::string& colour = corpus.colourBytes[index];
+  WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
 }
 
 std::size_t AverageSourceLine(const Corpus& corpus) {
@@ -144,7 +144,7 @@ void BM_FrameAndEmit(benchmark::State& state) {
   std::size_t index = 0;
   TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     const BodyLine line = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
-    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, &line.ColourLine);
+    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
     index = (index + 1) & (kLineCount - 1);
   });
 }

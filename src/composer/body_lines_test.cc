@@ -113,10 +113,8 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   const struct {
     MemorySinks::Sink sink;
     const std::string& bytes;
-  } expected[] = {{MemorySinks::kPlain, plain},
-                  {MemorySinks::kMono, plain},
-                  {MemorySinks::kColour, colour},
-                  {MemorySinks::kConsole, colour}};
+  } expected[] = {
+      {MemorySinks::kPlain, plain}, {MemorySinks::kMono, plain}, {MemorySinks::kColour, colour}};
   for (const auto& e : expected) EXPECT_TRUE(sinks.Bytes(e.sink) == e.bytes) << "sink " << e.sink;
   close(input);
 }

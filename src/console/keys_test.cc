@@ -19,10 +19,10 @@ using namespace std::string_view_literals;
 std::string Decode(std::string_view bytes, bool timeout = false, bool cp437 = false) {
   KeyDecoder decoder;
   decoder.cp437 = cp437;
-  std::string codes;
+  KeyCodes codes;
   for (char c : bytes) DecodeKeyByte(decoder, static_cast<std::uint8_t>(c), codes);
   if (timeout) DecodeKeyTimeout(decoder, codes);
-  return codes;
+  return std::string(codes.View());
 }
 
 struct Case {
@@ -128,13 +128,13 @@ TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
   ExpectDecodes(cases, true);
 
   KeyDecoder decoder;
-  std::string codes;
+  KeyCodes codes;
   DecodeKeyByte(decoder, 0x1B, codes);
   EXPECT_TRUE(KeySequencePending(decoder));
   DecodeKeyTimeout(decoder, codes);
   EXPECT_FALSE(KeySequencePending(decoder));
   DecodeKeyByte(decoder, 'A', codes);  // the next key starts afresh
-  EXPECT_EQ(codes,
+  EXPECT_EQ(codes.View(),
             "\x1b"
             "A");
 }

@@ -8,6 +8,8 @@
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "console/screen.h"
+#include "console/terminal.h"
 #include "testing/boards.h"
 #include "testing/escapes.h"
 #include "testing/memory_file.h"
@@ -18,12 +20,19 @@ using enum MemorySinks::Sink;
 TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   static MemorySinks sinks;
   const Text p("plain"), m("mono"), c("colour"), e("");
-  EmitLine(sinks.out, p, m, c, &c);
-  EmitLine(sinks.out, p, m, e, nullptr);
+  EmitLine(sinks.out, p, m, c, c);
+  BulletinLine noConsole;
+  noConsole.plainText = p;
+  noConsole.monoText = m;
+  noConsole.colourText = noConsole.consoleText = e;
+  noConsole.toConsole = false;
+  EmitLine(sinks.out, noConsole);
   EXPECT_EQ(sinks.Bytes(kPlain), "plain\r\nplain\r\n");
   EXPECT_EQ(sinks.Bytes(kMono), "mono\r\nmono\r\n");
   EXPECT_EQ(sinks.Bytes(kColour), "colour\r\n\r\n");
-  EXPECT_EQ(sinks.Bytes(kConsole), "colour\r\n");
+  // "colour" and one line end reached the console, the second line nothing.
+  EXPECT_EQ(LiveScreen().row, 2);
+  EXPECT_EQ(LiveScreen().column, 1);
 }
 
 TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
@@ -51,10 +60,18 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   // closing lines on the console.
   auto lines = [](const std::string& bytes) { return Occurrences(bytes, "\r\n"); };
   EXPECT_EQ(lines(plain), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kColour)), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kConsole)), 10u);
-  EXPECT_EQ(sinks.Bytes(kColour).substr(sinks.Bytes(kConsole).size()),
-            HIGHLIGHT_CODE "@PAUSE@\r\n");
+  const std::string colour = sinks.Bytes(kColour);
+  EXPECT_EQ(lines(colour), 11u);
+  // The console took every colour line but the last, the pause line: the
+  // first line's ED 2 homes the cursor, and ten line ends (no line is 80
+  // columns wide) leave it in column 1 of row 11, in the pen of the line
+  // before the pause line.
+  const std::string pauseLine = HIGHLIGHT_CODE "@PAUSE@\r\n";
+  ASSERT_GE(colour.size(), pauseLine.size());
+  EXPECT_EQ(colour.substr(colour.size() - pauseLine.size()), pauseLine);
+  EXPECT_EQ(LiveScreen().row, 11);
+  EXPECT_EQ(LiveScreen().column, 1);
+  EXPECT_NE(LiveScreen().pen, 0x1B) << "the pause line's colour reached the console";
   std::fclose(text);
 }
 
@@ -65,10 +82,10 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   }
   const Text line(std::string(200, 'x'));
   // The buffer takes the line; the failure shows when it is handed on at close.
-  EmitLine(out, line, line, line, nullptr);
+  EmitLine(out, line, line, line, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, nullptr),
+  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, line),
               testing::ExitedWithCode(ENOSPC), "");
 }
 

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/console.h"
+#include "console/terminal.h"
+
 namespace {
 
 [[noreturn]] void Abort(const char* call) {
@@ -43,6 +46,8 @@ std::string FileBytes(int descriptor) {
 }
 
 MemorySinks::MemorySinks() {
+  LiveScreen() = ScreenState();
+  OpenConsoleEcho();
   for (BulletinFile* file : Files()) {
     file->descriptor = MemoryFile("");
     file->name = Text("memory");
@@ -59,6 +64,6 @@ std::string MemorySinks::Bytes(Sink sink) {
   return FileBytes(file.descriptor);
 }
 
-std::array<BulletinFile*, 4> MemorySinks::Files() {
-  return {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
+std::array<BulletinFile*, 3> MemorySinks::Files() {
+  return {&out.PlainFile, &out.MonoFile, &out.ColourFile};
 }

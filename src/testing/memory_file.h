@@ -18,11 +18,13 @@ int MemoryFile(std::string_view bytes);
 /// which stays as it is.
 std::string FileBytes(int descriptor);
 
-/// The four sinks of an OutputSet, each an empty in-memory file. Its buffers
+/// The three files of an OutputSet, each an empty in-memory file. The console
+/// echo renders into a fresh live screen model with no terminal to write to, so
+/// the cursor it leaves tells how many lines reached the console. Its buffers
 /// are large: keep one in static storage, not on the stack.
 class MemorySinks {
  public:
-  enum Sink { kPlain, kMono, kColour, kConsole };
+  enum Sink { kPlain, kMono, kColour };
 
   MemorySinks();
   ~MemorySinks();
@@ -35,7 +37,7 @@ class MemorySinks {
   OutputSet out;
 
  private:
-  std::array<BulletinFile*, 4> Files();
+  std::array<BulletinFile*, 3> Files();
 };
 
 #endif  // QUILLPOST_TESTING_MEMORY_FILE_H_
