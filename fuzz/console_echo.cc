@@ -55,14 +55,15 @@ std::vector<std::string_view> SplitParameters(std::string_view parameters) {
 }
 
 // SGR "0", or "0;" foreground (30-37, 90-97) ";" background (40-47), and an
-// optional ";5" for blink.
+// optional ";5" for blink; or a full block's blank on a bright background
+// (100-107), which never blinks.
 bool AllowedSgr(std::string_view parameters) {
   if (parameters == "0") return true;
   const std::vector<std::string_view> parts = SplitParameters(parameters);
   if (parts.size() != 3 && parts.size() != 4) return false;
-  if (parts.size() == 4 && parts[3] != "5") return false;
+  if (parts.size() == 4 && (parts[3] != "5" || !NumberIn(parts[2], 40, 47))) return false;
   return parts[0] == "0" && (NumberIn(parts[1], 30, 37) || NumberIn(parts[1], 90, 97)) &&
-         NumberIn(parts[2], 40, 47);
+         (NumberIn(parts[2], 40, 47) || NumberIn(parts[2], 100, 107));
 }
 
 // The length of the allowed sequence at the start of `s` (an ESC), or 0.

@@ -170,21 +170,8 @@ void SetCursorShape(int start, int end) {
 }
 
 void ShowScreenImage(const std::uint8_t* image) {
-  ScreenState& screen = LiveScreen();
-  const int column = screen.column;
-  const int row = screen.row;
   ScreenBytes out;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    // Each row starts with its own CUP: after column 80 the terminal may be
-    // wider, or hold its cursor at the margin.
-    AppendMove(out, screen, 1, r);
-    for (int c = 0; c < kScreenColumns; ++c) {
-      const std::uint8_t* cell = image + ((r - 1) * kScreenColumns + c) * 2;
-      AppendSgr(out, screen, cell[1]);
-      AppendGlyph(out, cell[0], screen.cp437);
-    }
-  }
-  AppendMove(out, screen, column, row);
+  AppendScreenImage(out, LiveScreen(), image);
   TerminalWrite(out.View());
 }
 

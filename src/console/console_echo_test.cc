@@ -114,6 +114,14 @@ TEST(RenderEcho, ControlsAndEightBitBytes) {
       {"\x9D\x90", "\xC2\xA5\xC3\x89"},
       {CSI "1\nX", "\nX"},  // a control ends a sequence and counts itself
       {CSI "31\x7fX", "\xE2\x8C\x82X"},
+      // A full block is a blank in the block's colour, bright ones included,
+      // and the text behind it returns to its pen; a blinking one blinks.
+      {CSI "0;44;30m\xDB\xDB"
+           "A",
+       CSI "0;30;40m  " CSI "0;30;44mA"},
+      {CSI "1;33m\xDB\xDC", CSI "0;93;103m " CSI "0;93;40m\xE2\x96\x84"},
+      {CSI "7;36m\xDB", CSI "0;30;40m "},  // reversed, the block takes the background
+      {CSI "5;31m\xDB", CSI "0;31;40;5m\xE2\x96\x88"},
   });
 }
 

@@ -9,6 +9,9 @@
 //   CSI 0 ; fg ; bg ; 5 m   bright colours 8-15 (bold alone does not brighten
 //                           on many terminals), bg 40-47, 5 for blink. The
 //                           leading 0 clears whatever else the pen carried.
+//                           bg 100-107 is a bright background (aixterm's, which
+//                           xterm and its kin have), for a full block drawn as
+//                           a blank in one of the colours 8-15.
 //   CSI row ; column H      CUP: cursor to a position of the 80 x 25 screen.
 //   CSI 2 J                 ED: erase the display (ClearScreen, echo "ESC[2J").
 //   CSI J, CSI 1 J          ED: erase below / above the cursor (echo only).
@@ -31,6 +34,11 @@
 //   BEL (0x07)              the bell (Beep, and BEL in written text).
 //   BS, CR, LF              cursor left, to column 1, down (output processing
 //                           is off, so LF never adds a CR by itself).
+//
+// A full block (0xDB) goes out as a blank whose background is the block's
+// colour: a font's block glyph may fall short of the cell's height and leave
+// seams of the background through a picture made of blocks; a blank's
+// background fills the cell on every terminal.
 //
 // Text goes out as UTF-8, or as CP437 bytes when the locale's character set
 // is CP437 itself. No alternate screen is used: what is on the screen at exit
@@ -79,20 +87,22 @@ void AppendSgr(ScreenBytes& out, ScreenState& screen, Pen pen) {
     out.Append("\x1b[0m");  // SGR reset: the terminal's own colours
     return;
   }
-  // SGR: reset, foreground (90-97 for the bright half), background, blink.
+  // SGR: reset, foreground (90-97 for the bright half), background (100-107
+  // for the bright half), blink. The echo changes colour a few times a line,
+  // so the digits are written directly.
   const int foreground = pen & 0x0F;
-  // Both parameters have two digits; the echo changes colour a few times a
-  // line, so they are written directly.
   const int foregroundParameter = ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7);
-  const int backgroundParameter = 40 + AnsiColour((pen >> 4) & 7);
+  const int backgroundParameter =
+      ((pen & kBrightBackground) != 0 ? 100 : 40) + AnsiColour((pen >> 4) & 7);
   // clang-format off
   const char sgr[] = {'\x1b', '[', '0', ';',
                       static_cast<char>('0' + foregroundParameter / 10),
-                      static_cast<char>('0' + foregroundParameter % 10), ';',
-                      static_cast<char>('0' + backgroundParameter / 10),
-                      static_cast<char>('0' + backgroundParameter % 10)};
+                      static_cast<char>('0' + foregroundParameter % 10), ';'};
   // clang-format on
   out.Append(std::string_view(sgr, sizeof sgr));
+  if (backgroundParameter >= 100) out.Append('1');
+  out.Append(static_cast<char>('0' + backgroundParameter / 10 % 10));
+  out.Append(static_cast<char>('0' + backgroundParameter % 10));
   if ((pen & 0x80) != 0) out.Append(";5");
   out.Append('m');
 }
@@ -113,22 +123,55 @@ void AppendGlyph(ScreenBytes& out, std::uint8_t byte, bool cp437Terminal) {
   out.Append(std::string_view(glyph, PutGlyph(glyph, byte, cp437Terminal)));
 }
 
+void AppendCell(ScreenBytes& out, ScreenState& screen, std::uint8_t byte, Pen pen) {
+  if (DrawnAsBlank(byte, pen)) {
+    AppendSgr(out, screen, FullBlockPen(pen));
+    out.Append(' ');
+  } else {
+    AppendSgr(out, screen, pen);
+    AppendGlyph(out, byte, screen.cp437);
+  }
+  ++screen.column;
+}
+
+void AppendScreenImage(ScreenBytes& out, ScreenState& screen, const std::uint8_t* image) {
+  const int column = screen.column;
+  const int row = screen.row;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    // Each row starts with its own CUP: after column 80 the terminal may be
+    // wider, or hold its cursor at the margin.
+    AppendMove(out, screen, 1, r);
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const std::uint8_t* cell = image + ((r - 1) * kScreenColumns + c) * 2;
+      AppendCell(out, screen, cell[0], cell[1]);
+    }
+  }
+  AppendMove(out, screen, column, row);
+}
+
 void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen) {
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[at]);
     if (!IsScreenControl(byte)) {
       // A run of glyphs up to the row's end takes one colour check and one
-      // append, which is most of the echo's work otherwise.
-      AppendSgr(out, screen, pen);
+      // append, which is most of the echo's work otherwise. Full blocks are
+      // runs of their own, in their pen of their own.
+      const bool blanks = DrawnAsBlank(byte, pen);
+      AppendSgr(out, screen, blanks ? FullBlockPen(pen) : pen);
       char glyphs[kScreenColumns * kLongestGlyph];
       std::size_t length = 0;
       do {
-        length += PutGlyph(glyphs + length, static_cast<std::uint8_t>(text[at]), screen.cp437);
+        if (blanks) {
+          glyphs[length++] = ' ';
+        } else {
+          length += PutGlyph(glyphs + length, static_cast<std::uint8_t>(text[at]), screen.cp437);
+        }
         ++at;
         ++screen.column;
       } while (at < text.size() && screen.column <= kScreenColumns &&
-               !IsScreenControl(static_cast<std::uint8_t>(text[at])));
+               !IsScreenControl(static_cast<std::uint8_t>(text[at])) &&
+               DrawnAsBlank(static_cast<std::uint8_t>(text[at]), pen) == blanks);
       out.Append(std::string_view(glyphs, length));
       // A PC wraps as soon as column 80 is written; the terminal may be
       // wider, so the program wraps itself rather than rely on its margin.

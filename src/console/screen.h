@@ -23,9 +23,28 @@ inline constexpr int kScreenRows = 25;
 inline constexpr std::size_t kScreenImageSize = kScreenColumns * kScreenRows * 2;
 
 /// The colours the terminal draws with: a PC attribute, or kDefaultPen for
-/// the terminal's own default colours.
+/// the terminal's own default colours. A pen may also carry
+/// kBrightBackground, which adds 8 to the attribute's background: the full
+/// block's colour, 0..15, as the background of a blank.
 using Pen = int;
 inline constexpr Pen kDefaultPen = -1;
+inline constexpr Pen kBrightBackground = 0x100;
+
+/// The CP437 full block, which the terminal gets as a blank in its colour.
+inline constexpr std::uint8_t kFullBlock = 0xDB;
+
+/// True when a `byte` in `pen` goes to the terminal as a blank in
+/// FullBlockPen(pen): a full block in a PC attribute that does not blink (a
+/// blank cannot blink; the terminal's default colour has no number).
+constexpr bool DrawnAsBlank(std::uint8_t byte, Pen pen) {
+  return byte == kFullBlock && pen >= 0 && pen <= 0x7F;
+}
+
+/// The pen of the blank that stands for a full block in `pen`: the block's
+/// colour as the background, the foreground kept.
+constexpr Pen FullBlockPen(Pen pen) {
+  return (pen & 0x0F) | (pen & 0x07) << 4 | ((pen & 0x08) != 0 ? kBrightBackground : 0);
+}
 
 /// What the program knows of the terminal: the cursor within the 80 x 25
 /// screen (the terminal's top left corner) and the pen it will draw with.
@@ -65,8 +84,9 @@ struct ScreenBytes {
   }
 };
 
-/// The longest SGR that AppendSgr sends ("ESC [ 0 ; 97 ; 47 ; 5 m") and the
-/// longest cursor position within the screen ("ESC [ 25 ; 80 H").
+/// The longest SGR that AppendSgr sends ("ESC [ 0 ; 97 ; 47 ; 5 m"; a bright
+/// background never blinks, "ESC [ 0 ; 97 ; 107 m") and the longest cursor
+/// position within the screen ("ESC [ 25 ; 80 H").
 inline constexpr std::size_t kLongestSgr = 12;
 inline constexpr std::size_t kLongestMove = 8;
 
@@ -93,10 +113,19 @@ void AppendMove(ScreenBytes& out, ScreenState& screen, int column, int row);
 /// caller's to count.
 void AppendGlyph(ScreenBytes& out, std::uint8_t byte, bool cp437Terminal);
 
+/// Appends the cell `byte` in `pen` at the cursor, which the caller keeps
+/// within the row: its glyph, or a blank when DrawnAsBlank.
+void AppendCell(ScreenBytes& out, ScreenState& screen, std::uint8_t byte, Pen pen);
+
+/// Appends what makes `image` (kScreenImageSize bytes: character, attribute,
+/// row by row) the whole screen, each cell as AppendCell draws it; the
+/// cursor ends where it was.
+void AppendScreenImage(ScreenBytes& out, ScreenState& screen, const std::uint8_t* image);
+
 /// Appends `text` as the console shows it at the cursor in `pen`: CP437
-/// glyphs, BEL rings, BS steps left (not past column 1), TAB goes to the next
-/// column stop of 8, LF goes down, CR to column 1; ESC and every other control
-/// are glyphs. The text wraps after column 80 and scrolls within rows 1..25.
+/// glyphs (a full block as AppendCell draws it), BEL rings, BS steps left (not past column 1), TAB
+/// goes to the next column stop of 8, LF goes down, CR to column 1; ESC and every other control are
+/// glyphs. The text wraps after column 80 and scrolls within rows 1..25.
 void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen);
 
 /// What an erase clears: ED, the display ('J'), or EL, the cursor's line ('K').

@@ -21,10 +21,21 @@ TEST(AppendSgr, PcAttributesAsFullSequences) {
     std::string_view sgr;
   };
   const SgrCase cases[] = {
-      {0x07, CSI "0;37;40m"},   {0x0F, CSI "0;97;40m"},  {0x1F, CSI "0;97;44m"},
-      {0x04, CSI "0;31;40m"},   {0x03, CSI "0;36;40m"},  {0x06, CSI "0;33;40m"},
-      {0x08, CSI "0;90;40m"},   {0x60, CSI "0;30;43m"},  {0x8E, CSI "0;93;40;5m"},
-      {0xFF, CSI "0;97;47;5m"}, {kDefaultPen, CSI "0m"},
+      {0x07, CSI "0;37;40m"},
+      {0x0F, CSI "0;97;40m"},
+      {0x1F, CSI "0;97;44m"},
+      {0x04, CSI "0;31;40m"},
+      {0x03, CSI "0;36;40m"},
+      {0x06, CSI "0;33;40m"},
+      {0x08, CSI "0;90;40m"},
+      {0x60, CSI "0;30;43m"},
+      {0x8E, CSI "0;93;40;5m"},
+      {0xFF, CSI "0;97;47;5m"},
+      {kDefaultPen, CSI "0m"},
+      // The bright backgrounds of the full block's blanks.
+      {0x108, CSI "0;90;100m"},
+      {0x17F, CSI "0;97;107m"},
+      {0x16E, CSI "0;93;103m"},
   };
   for (const SgrCase& c : cases) {
     ScreenState screen;
@@ -81,6 +92,81 @@ TEST(AppendScreenText, ControlsWrapAndScroll) {
   ScreenBytes out;
   AppendScreenText(out, screen, "\rA\nB", 0x1F);
   EXPECT_EQ(out.View(), "\r" CSI "0;97;44mA\nB");
+}
+
+TEST(AppendScreenText, FullBlocksAreBlanksInTheBlocksColour) {
+  struct BlockCase {
+    Pen pen;
+    std::string_view text;
+    std::string_view out;
+    Pen endPen;
+  };
+  const BlockCase cases[] = {
+      {0x10, "\xDB", CSI "0;30;40m ", 0x00},
+      {0x07, "\xDB\xDB", CSI "0;37;47m  ", 0x77},
+      {0x08, "\xDB", CSI "0;90;100m ", 0x108},
+      {0x78, "\xDB", CSI "0;90;100m ", 0x108},
+      {0x1F, "\xDB", CSI "0;97;107m ", 0x17F},
+      // The text behind a block gets its own pen back.
+      {0x1F,
+       "A\xDB\xDB"
+       "B",
+       CSI "0;97;44mA" CSI "0;97;107m  " CSI "0;97;44mB", 0x1F},
+      // Half blocks and their kin keep their glyphs.
+      {0x10, "\xDC\xDF\xDD\xB2", CSI "0;30;44m\xE2\x96\x84\xE2\x96\x80\xE2\x96\x8C\xE2\x96\x93",
+       0x10},
+      // A blank cannot blink, and the terminal's default colour has no
+      // number: those blocks stay glyphs.
+      {0x8E, "\xDB", CSI "0;93;40;5m\xE2\x96\x88", 0x8E},
+      {kDefaultPen, "\xDB", CSI "0m\xE2\x96\x88", kDefaultPen},
+  };
+  for (const BlockCase& c : cases) {
+    ScreenState screen{.pen = c.pen == kDefaultPen ? kGrey : kDefaultPen};
+    ScreenBytes out;
+    AppendScreenText(out, screen, c.text, c.pen);
+    EXPECT_EQ(out.View(), c.out) << "pen " << c.pen << " "
+                                 << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.pen, c.endPen) << "pen " << c.pen;
+    EXPECT_EQ(screen.column, 1 + static_cast<int>(c.text.size()));
+  }
+
+  // A block in column 80: the new row is scrolled in with the text's own
+  // background, not the block's.
+  ScreenState bottom{.column = 80, .row = 25, .pen = 0x1F};
+  ScreenBytes out;
+  AppendScreenText(out, bottom, "\xDB", 0x1F);
+  EXPECT_EQ(out.View(), CSI "0;97;107m \r" CSI "0;97;44m\n");
+
+  // A terminal that speaks CP437 gets the blank too.
+  ScreenState cp437{.pen = 0x1F, .cp437 = true};
+  out.Clear();
+  AppendScreenText(out, cp437, "\xDB\xDC", 0x1F);
+  EXPECT_EQ(out.View(), CSI "0;97;107m " CSI "0;97;44m\xDC");
+}
+
+TEST(AppendScreenImage, EveryCellFromTheTopLeftAndTheCursorBack) {
+  std::uint8_t image[kScreenImageSize];
+  for (std::size_t at = 0; at < kScreenImageSize; at += 2) {
+    image[at] = ' ';
+    image[at + 1] = 0x1F;
+  }
+  image[2] = kFullBlock;  // row 1, column 2: black on blue
+  image[3] = 0x10;
+  image[kScreenImageSize - 2] = 'Z';  // row 25, column 80
+  image[kScreenImageSize - 1] = 0x0F;
+  ScreenState screen{.column = 7, .row = 3, .pen = 0x04};
+  ScreenBytes out;
+  AppendScreenImage(out, screen, image);
+  const std::string blanks(78, ' ');
+  const std::string view(out.View());
+  const std::string firstRow =
+      CSI "1;1H" CSI "0;97;44m " CSI "0;30;40m " CSI "0;97;44m" + blanks + CSI "2;1H";
+  EXPECT_EQ(view.substr(0, firstRow.size()), firstRow);
+  EXPECT_TRUE(view.ends_with(std::string(79, ' ') + CSI "0;97;40mZ" CSI "3;7H"))
+      << view.substr(view.size() - 40);
+  EXPECT_EQ(screen.column, 7);
+  EXPECT_EQ(screen.row, 3);
+  EXPECT_EQ(screen.pen, 0x0F);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ constexpr Attribute kBrightCyanOnBlack = 0x0B;
 // Code page 437 characters. A cell is two half rows tall; the half blocks
 // paint one of them in the foreground and leave the other in the background.
 constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 // The panel's frame: double horizontal strokes meeting single vertical ones.

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "console/screen.h"
+#include "testing/escapes.h"
 
 namespace {
 
@@ -39,7 +41,6 @@ bool IsSky(Cell cell) {
 }
 
 constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 
@@ -239,6 +240,46 @@ TEST(TitleScreen, EveryAttributeIsOneOfThePicturesColours) {
       EXPECT_EQ(allowed.count(At(row, column).attribute), 1u)
           << "row " << row << " column " << column << ": "
           << testing::PrintToString(At(row, column));
+    }
+  }
+}
+
+// How often `part` occurs in `whole`.
+std::size_t Occurrences(std::string_view whole, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = whole.find(part); at != std::string_view::npos;
+       at = whole.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The picture as the terminal gets it: its full blocks as blanks in their
+// colours (black, dark grey, light grey), so no font leaves seams through
+// the logo; its half blocks as glyphs, one for each cell.
+TEST(TitleScreen, GoesOutWithItsFullBlocksAsBlanks) {
+  std::size_t upperHalves = 0;
+  std::size_t lowerHalves = 0;
+  std::size_t fullBlocks = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      upperHalves += At(row, column).character == kUpperHalf ? 1 : 0;
+      lowerHalves += At(row, column).character == kLowerHalf ? 1 : 0;
+      fullBlocks += At(row, column).character == kFullBlock ? 1 : 0;
+    }
+  }
+  ASSERT_GT(fullBlocks, 0u);
+  for (bool cp437 : {false, true}) {
+    ScreenState screen{.cp437 = cp437};
+    ScreenBytes out;
+    AppendScreenImage(out, screen, TitleScreen.data());
+    const std::string_view bytes = out.View();
+    EXPECT_EQ(Occurrences(bytes, cp437 ? "\xDB" : "\xE2\x96\x88"), 0u) << "cp437 " << cp437;
+    EXPECT_EQ(Occurrences(bytes, cp437 ? "\xDF" : "\xE2\x96\x80"), upperHalves);
+    EXPECT_EQ(Occurrences(bytes, cp437 ? "\xDC" : "\xE2\x96\x84"), lowerHalves);
+    for (std::string_view blockPen : {CSI "0;30;40m", CSI "0;90;100m", CSI "0;37;47m"}) {
+      EXPECT_NE(bytes.find(blockPen), std::string_view::npos)
+          << testing::PrintToString(std::string(blockPen));
     }
   }
 }

@@ -103,7 +103,8 @@ std::string PadRight(std::string text, std::size_t width) {
 }
 
 bool OwnSequence(const std::string& parameters, char final) {
-  static const std::regex kColours("0(;(3[0-7]|9[0-7]);4[0-7](;5)?)?");
+  // A bright background (100-107) is a full block's blank, which never blinks.
+  static const std::regex kColours("0(;(3[0-7]|9[0-7]);(4[0-7](;5)?|10[0-7]))?");
   static const std::regex kPosition("([0-9]+);([0-9]+)");
   std::smatch match;
   switch (final) {

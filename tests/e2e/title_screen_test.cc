@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "console/screen.h"
 #include "console/title_screen.h"
 #include "harness/quillpost_fixture.h"
 
@@ -26,10 +27,14 @@ std::vector<std::string> DifferencesFromPicture(const TerminalScreen& screen) {
     const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
     const std::uint8_t character = TitleScreen[at];
     const std::uint8_t attribute = TitleScreen[at + 1];
-    const char32_t expected = character == 0x20 ? U' ' : kCp437CodePoints[character];
+    // A full block is drawn as a blank in the block's colour, which may be
+    // one of the bright ones.
+    const bool block = character == kFullBlock;
+    const char32_t expected = character == 0x20 || block ? U' ' : kCp437CodePoints[character];
     std::string wrong;
     if (cell.Character() != expected) wrong += " character";
-    if (cell.background != ((attribute >> 4) & 7)) wrong += " background";
+    if (cell.background != (block ? attribute & 0x0F : (attribute >> 4) & 7))
+      wrong += " background";
     if (expected != U' ' && cell.foreground != (attribute & 0x0F)) wrong += " foreground";
     return wrong.empty() ? wrong : "wrong" + wrong;
   });
