@@ -158,8 +158,8 @@ void InstallSignalHandlers() {
   sigaltstack(&stack, nullptr);
 
   // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
-  // on standard output) with EINTR; poll and nanosleep still return EINTR,
-  // which is how a blocked ReadKey notices the break.
+  // on standard output) with EINTR; ppoll still returns EINTR, which is how
+  // a blocked ReadKey and a Pause notice the break.
   Catch(SIGINT, OnBreakSignal, SA_RESTART);
   for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                            SIGTRAP, SIGSYS, SIGXCPU}) {
@@ -222,6 +222,42 @@ termios RawModes(const termios& saved) {
 
 [[noreturn]] void TerminalFailed(int error, const char* device) {
   RunTimeError(error, Text(device));
+}
+
+// ppoll on `request` (none for a pause) that a break typed at any moment
+// wakes: SIGINT is held off while the flag is tested and let in only within
+// the wait, so one that comes just before it cannot slip by and leave the
+// operator waiting. -1 with EINTR for a break, typed before or during.
+int PollUnlessBreak(pollfd* request, nfds_t count, const timespec* timeout) {
+  sigset_t interrupt;
+  sigset_t previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  int ready = -1;
+  int error = EINTR;
+  if (gShared.breakTyped == 0) {
+    sigset_t during = previous;
+    sigdelset(&during, SIGINT);
+    ready = ppoll(request, count, timeout, &during);
+    error = errno;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return ready;
+}
+
+timespec Milliseconds(long long milliseconds) {
+  timespec time;
+  time.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  time.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  return time;
+}
+
+long long MonotonicMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -323,8 +359,9 @@ bool TerminalPoll(int timeoutMilliseconds) {
   request.fd = gTerminal;
   request.events = POLLIN;
   request.revents = 0;
+  const timespec timeout = Milliseconds(timeoutMilliseconds);
   for (;;) {
-    int ready = poll(&request, 1, timeoutMilliseconds);
+    int ready = PollUnlessBreak(&request, 1, timeoutMilliseconds < 0 ? nullptr : &timeout);
     if (ready > 0) return true;
     if (ready == 0) return false;
     if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
@@ -345,10 +382,14 @@ std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size) {
 
 void TerminalSleep(int milliseconds) {
   if (milliseconds <= 0) return;
-  timespec remaining;
-  remaining.tv_sec = milliseconds / 1000;
-  remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  const long long deadline = MonotonicMilliseconds() + milliseconds;
+  timespec remaining = Milliseconds(milliseconds);
+  while (PollUnlessBreak(nullptr, 0, &remaining) != 0 && errno == EINTR) {
+    // The break ends the run here and now rather than at the next write.
+    ActOnBreak();
+    const long long left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return;
+    remaining = Milliseconds(left);
   }
 }
 

@@ -50,7 +50,8 @@ bool TerminalPoll(int timeoutMilliseconds);
 /// error end the run as an I/O error.
 std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size);
 
-/// Sleeps for the whole time, whatever signals arrive meanwhile.
+/// Sleeps for the whole time, unless Ctrl-C is typed meanwhile (or was
+/// before): then at once "^C" and a line end at the cursor, and exit code 255.
 void TerminalSleep(int milliseconds);
 
 /// Hides the cursor, or shows it as a blinking underline or block.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -672,8 +673,8 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C"},
-    // The pause after the bulletins are closed sleeps through the break; the
-    // console's colour reset is the next write.
+    // A break during a pause ends it at once (BreakDuringPauseEndsItAtOnce
+    // times it).
     {"BreakDuringClosingPause",
      {"NEWS"},
      kNothing,
@@ -932,6 +933,125 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
     EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
     EXPECT_EQ(Rows(run.Screen()), referenceFinish);
     EXPECT_TRUE(Bulletins(board, "BIG") == referenceBulletins) << "the bulletins differ";
+    ExpectTerminalRestored(run);
+  }
+}
+
+// How soon a break must end the run; and a wait long enough for anything
+// that runs on the real clock.
+constexpr std::chrono::milliseconds kAtOnce = 100ms;
+constexpr std::chrono::milliseconds kLong = 30s;
+
+// Seconds since 1970 on the real clock, as RunClock counts them.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Waits until the program sleeps in a pause; false when it ends or does not
+// within `timeout`.
+bool WaitUntilPausing(TerminalRun& run, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (SleepOf(run.Pid()) != Sleep::kPause) {
+    if (run.WaitExit(1ms) != ExitStatus{} || std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Ctrl-C in each of the program's pauses ends the run within 100 ms of the
+// key, with "^C" on the screen and the terminal restored. The runs are on
+// the real clock (a fake clock fifty times fast would end a pause of its own
+// accord within the time allowed), and each key falls where the pause has
+// far longer left than that: so only a pause that the break wakes passes.
+TEST_P(SignalTest, BreakDuringPauseEndsItAtOnce) {
+  board.Write("NEWS", Fixture("NEWS"));
+  const auto realClock = [&](std::vector<std::string> arguments) {
+    RunOptions options = Options(std::move(arguments));
+    options.fakeTime = "@1995-03-05 09:04:07";
+    return options;
+  };
+  const auto passPrompt = [](TerminalRun& run) {
+    ASSERT_TRUE(run.WaitFor(PromptShown, kLong)) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading(kLong)) << run.Describe();
+    run.Send("$");
+  };
+  const auto troubleBell = [](const TerminalScreen& screen) {
+    return screen.Contains("Terminating Program") && screen.Bells() > 0;
+  };
+  struct Case {
+    const char* pause;
+    std::vector<std::string> arguments;
+    /// Brings the run into the pause; gives when the pause began, as far as
+    /// the screen tells, on the real clock's seconds.
+    std::function<double(TerminalRun&)> reach;
+    /// The pause's length: the break must end the run well before it ends.
+    std::chrono::milliseconds length;
+  };
+  const std::vector<Case> cases = {
+      {"title, 5000 ms",
+       {"NEWS"},
+       [&](TerminalRun& run) {
+         EXPECT_TRUE(run.WaitFor(TitleShown, kLong)) << run.Describe();
+         return WallSeconds();
+       },
+       5000ms},
+      // Beep rings the bell, then pauses 200 ms: the key comes right behind
+      // the bell.
+      {"Beep, 200 ms",
+       {"NOPE"},
+       [&](TerminalRun& run) {
+         passPrompt(run);
+         EXPECT_TRUE(run.WaitFor(troubleBell, kLong)) << run.Describe();
+         return WallSeconds();
+       },
+       200ms},
+      // The file error's own pause follows the beep's.
+      {"FileTrouble, 5000 ms",
+       {"NOPE"},
+       [&](TerminalRun& run) {
+         passPrompt(run);
+         EXPECT_TRUE(run.WaitFor(troubleBell, kLong)) << run.Describe();
+         run.Idle(400ms);
+         return WallSeconds() - 0.2;
+       },
+       5000ms},
+      {"after the bulletins, 3000 ms",
+       {"NEWS"},
+       [&](TerminalRun& run) {
+         passPrompt(run);
+         EXPECT_TRUE(
+             run.WaitFor([](const TerminalScreen& s) { return s.Contains("SysOp"); }, kLong))
+             << run.Describe();
+         return WallSeconds();
+       },
+       3000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause);
+    TerminalRun run(realClock(c.arguments));
+    const double began = c.reach(run);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitUntilPausing(run, kLong)) << run.Describe();
+    const double typed = WallSeconds();
+    // Too late a key would prove nothing: the pause might have ended itself.
+    ASSERT_LT(typed - began, std::chrono::duration<double>(c.length - kAtOnce).count() / 2)
+        << "the key came too late into the pause";
+    run.Send(kBreak);
+    // Looked at every millisecond, so that the end is seen when it comes.
+    const auto deadline = std::chrono::steady_clock::now() + kLong;
+    ExitStatus status;
+    while ((status = run.WaitExit(1ms)) == ExitStatus{} &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_EQ(status, Exited(255)) << run.Describe();
+    const double keyToExit = run.Clock().realEnd - typed;
+    std::printf("%s: key to exit %.1f ms (%.1f ms into the pause)\n", c.pause, keyToExit * 1000,
+                (typed - began) * 1000);
+    EXPECT_LT(keyToExit, std::chrono::duration<double>(kAtOnce).count())
+        << "the run ended " << keyToExit * 1000 << " ms after Ctrl-C";
+    EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
+    EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
     ExpectTerminalRestored(run);
   }
 }

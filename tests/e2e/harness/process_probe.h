@@ -89,14 +89,19 @@ inline std::string WaitChannel(pid_t pid) {
 enum class Sleep { kNone, kInput, kPause };
 
 /// What the process `pid` sleeps in right now: kInput in a read, poll or
-/// select of any kind (where it waits for a key), kPause in a nanosleep;
-/// kNone while it runs, sleeps in anything else, or has gone.
+/// select of any kind (where it waits for a key), kPause in a nanosleep or
+/// in a poll on no descriptor at all (a sleep that a signal can wake at any
+/// moment); kNone while it runs, sleeps in anything else, or has gone.
 inline Sleep SleepOf(pid_t pid) {
   if (ProcessState(pid) != 'S') return Sleep::kNone;
   const std::string proc = "/proc/" + std::to_string(pid);
   std::ifstream syscall(proc + "/syscall");
   long call = -1;
   if (!(syscall >> call)) return Sleep::kNone;
+  // The call's arguments follow in hex; a poll's second is its count.
+  std::string descriptors;
+  std::string count;
+  syscall >> descriptors >> count;
 
   // The program's word size says which table the number is from.
   std::ifstream executable(proc + "/exe", std::ios::binary);
@@ -108,6 +113,10 @@ inline Sleep SleepOf(pid_t pid) {
   const auto holds = [call](const auto& calls) {
     return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
   };
+  const bool poll = bits32 ? call == i386_calls::kPoll || call == i386_calls::kPpoll ||
+                                 call == i386_calls::kPpollTime64
+                           : call == x86_64_calls::kPoll || call == x86_64_calls::kPpoll;
+  if (poll && count == "0x0") return Sleep::kPause;
   if (bits32 ? holds(i386_calls::kInputCalls) : holds(x86_64_calls::kInputCalls))
     return Sleep::kInput;
   if (bits32 ? holds(i386_calls::kPauseCalls) : holds(x86_64_calls::kPauseCalls))
