@@ -74,6 +74,17 @@ bool WriteAll(const char* bytes, std::size_t length) {
   return true;
 }
 
+// The terminal has hung up (a window shut, a line dropped): there is nothing
+// left to restore on it or to tell. Async-signal-safe; POLLHUP comes whatever
+// is asked for.
+bool TerminalGone() {
+  pollfd request;
+  request.fd = gTerminal;
+  request.events = 0;
+  request.revents = 0;
+  return poll(&request, 1, 0) == 1 && (request.revents & (POLLHUP | POLLNVAL)) != 0;
+}
+
 void SetModes(const termios& modes) {
   while (tcsetattr(gTerminal, TCSANOW, &modes) != 0 && errno == EINTR) {
   }
@@ -82,17 +93,21 @@ void SetModes(const termios& modes) {
 // Async-signal-safe and idempotent: the pen back to the terminal's default,
 // the scroll region reset, the cursor visible in its normal shape, a fresh
 // line for the shell's prompt, the saved modes. The cells stay as they are.
+// Sent after any failure of the terminal's but a hangup; a write that fails
+// here has nothing left to report to.
 void RestoreTerminal() {
   if (gShared.active == 0 || gShared.restored != 0) return;
   gShared.restored = 1;
   const int savedErrno = errno;
-  const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
-                              gShared.scrollRegion != 0, gShared.linuxConsole != 0,
-                              gShared.bellChanged != 0};
-  ScreenBytes out;
-  AppendRestore(out, needs);
-  WriteAll(out.bytes, out.Length());
-  SetModes(gSavedModes);
+  if (!TerminalGone()) {
+    const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
+                                gShared.scrollRegion != 0, gShared.linuxConsole != 0,
+                                gShared.bellChanged != 0};
+    ScreenBytes out;
+    AppendRestore(out, needs);
+    WriteAll(out.bytes, out.Length());
+    SetModes(gSavedModes);
+  }
   errno = savedErrno;
 }
 
@@ -318,8 +333,9 @@ void RunTimeError(int errorNumber, const Text& name) {
                  message);
   }
   // Written directly rather than through TerminalWrite: a terminal that
-  // fails here has nothing left to report to, so nothing can come back.
-  if (gTerminal >= 0 && gShared.restored == 0) {
+  // fails here has nothing left to report to, so nothing can come back. A
+  // terminal that failed before still gets it, unless it has hung up.
+  if (gTerminal >= 0 && gShared.restored == 0 && !TerminalGone()) {
     const Pen pen = gScreen.currentAttribute;
     ScreenBytes out;
     AppendScreenText(out, gScreen, "\r\n", pen);

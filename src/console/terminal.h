@@ -29,8 +29,10 @@ ScreenState& LiveScreen();
 /// itself has failed, the terminal's own among them: shows "I/O error N: <text>
 /// (<name>)" on a line of its own in the current attribute and exits with N
 /// (EIO when `errorNumber` is 0, so that a failure never exits 0). When
-/// standard error is not the screen it gets the message too. A terminal that
-/// fails to take the message changes neither: the run still ends with N.
+/// standard error is not the screen it gets the message too. The message and
+/// the restore go to the terminal even after it has failed, a failure of
+/// theirs changing nothing (the run still ends with N); only a terminal that
+/// has hung up gets neither.
 [[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands `bytes` to the terminal in one write (short writes continued). A

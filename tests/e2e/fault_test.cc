@@ -66,21 +66,22 @@ pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
 }
 
 // strace attached to a running program so that the `when`th `call` on the
-// file `path` fails with `error` (a name such as "EIO"). Only calls on that
-// file count and change, so the program's terminal, its other files and its
-// start-up are left alone. Attach while the program waits for the "$": its
-// wait is restarted under another call number, which WaitUntilReading does
+// file `path` fails with `error` (a name such as "EIO"); `when` may be "N+",
+// the Nth and every later one. Only calls on that file count and change, so
+// the program's terminal (unless it is `path`), its other files and its
+// start-up are left alone. The log shows each call's bytes, up to 4096. Attach while the program
+// waits for the "$": its wait is restarted under another call number, which WaitUntilReading does
 // not know, so the "$" is typed without asking again.
 class Injection {
  public:
   Injection(pid_t pid, const std::string& call, const fs::path& path, const std::string& error,
-            int when, const fs::path& logDirectory)
+            const std::string& when, const fs::path& logDirectory)
       : log_(logDirectory / ("strace-" + call + ".log")),
         messages_(logDirectory / ("strace-" + call + ".out")) {
-    pid_ = Spawn({kStrace, "-p", std::to_string(pid), "-P", path.string(), "-e", "trace=" + call,
-                  "-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when),
-                  "-o", log_.string()},
-                 messages_);
+    pid_ = Spawn(
+        {kStrace, "-p", std::to_string(pid), "-P", path.string(), "-e", "trace=" + call, "-e",
+         "inject=" + call + ":error=" + error + ":when=" + when, "-s", "4096", "-o", log_.string()},
+        messages_);
     // The program is stopped for strace right after it reports the attach,
     // so no call of the program's can slip past between the two.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -332,7 +333,8 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", 1, local.Path());
+    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", "1",
+                        local.Path());
     run.Send("$");
     ExpectStoppedBy(run, EIO, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
     EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
@@ -352,11 +354,99 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
   TerminalRun run(Options({"BIG"}));
   ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
+  Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", "2", board.Path());
   run.Send("$");
   ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
   EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
   EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
+}
+
+// A failed write or read on the terminal, once or from then on: the run ends
+// with the error's number, and still sends its message and its restore
+// (modes, cursor, pen), each a failure of its own when every write fails.
+TEST_P(FaultTest, TerminalFailureStillReportsAndRestores) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
+#endif
+  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  struct Case {
+    const char* what;
+    std::string call;
+    std::string error;
+    std::string when;  // counted from the "$" on
+    int errorNumber;
+    /// The name in the message: the console's own writes and reads are
+    /// the terminal's, the echo's are "con"'s.
+    std::string device;
+  };
+  const std::vector<Case> cases = {
+      {"the first write, the screen's clear", "write", "EIO", "1", EIO, "/dev/tty"},
+      {"an echoed line", "write", "EIO", "8", EIO, "con"},
+      {"an echoed line, another error", "write", "ENOSPC", "8", ENOSPC, "con"},
+      {"every write from the third on", "write", "EIO", "3+", EIO, ""},
+      {"the key's read", "read", "EIO", "1", EIO, "/dev/tty"},
+      {"every read", "read", "EIO", "1+", EIO, "/dev/tty"},
+  };
+  board.Write("NEWS", Fixture("NEWS"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalRun run(Options({"NEWS"}));
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    Injection injection(run.Pid(), c.call, "/dev/tty", c.error, c.when, board.Path());
+    run.Send("$");
+    EXPECT_EQ(run.WaitExit(), Exited(c.errorNumber)) << run.Describe();
+    const std::string log = injection.Log();
+    EXPECT_NE(log.find("(INJECTED)"), std::string::npos) << log;
+    EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+    if (c.when.ends_with("+") && c.call == "write") {
+      // Nothing more reaches the screen; what matters is that both were
+      // tried, and that the modes, which are no write, are back.
+      const std::size_t message = log.find("I/O error " + std::to_string(c.errorNumber));
+      EXPECT_NE(message, std::string::npos) << "no message tried\n" << log;
+      EXPECT_NE(log.find("\\33[?25h", message), std::string::npos) << "no restore tried\n" << log;
+      ExpectModesRestored(run);
+    } else {
+      EXPECT_TRUE(MessageShown(run.Screen(), c.errorNumber, c.device))
+          << "no message naming " << c.errorNumber << " and \"" << c.device << "\"\n"
+          << run.Describe();
+      ExpectTerminalRestored(run);
+    }
+  }
+}
+
+// A terminal that has hung up (its window shut) gets neither the message nor
+// the restore: nothing is written to it after the hang-up, whether the
+// program dies of SIGHUP or, with SIGHUP ignored, meets the end in its read.
+TEST_P(FaultTest, HungUpTerminalIsWrittenNoMore) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
+#endif
+  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  board.Write("NEWS", Fixture("NEWS"));
+  for (bool hangUpIgnored : {false, true}) {
+    SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP caught");
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (hangUpIgnored) sigaction(SIGHUP, &ignore, &previous);
+    TerminalRun run(Options({"NEWS"}));
+    if (hangUpIgnored) sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    // Traced, never failed: strace counts no further than 65535.
+    Injection watch(run.Pid(), "write", "/dev/tty", "EIO", "65535", board.Path());
+    // The master side closed, as a window that is shut; /dev/null takes its
+    // descriptor's place.
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(nothing, 0) << std::strerror(errno);
+    ASSERT_GE(dup3(nothing, run.MasterDescriptor(), O_CLOEXEC), 0) << std::strerror(errno);
+    close(nothing);
+    const ExitStatus expected = hangUpIgnored ? Exited(EIO) : ExitStatus{false, -1, SIGHUP};
+    EXPECT_EQ(run.WaitExit(), expected) << run.Describe();
+    const std::string log = watch.Log();
+    EXPECT_EQ(log.find("write("), std::string::npos) << log;
+  }
 }
 
 // While `pid` waits for room in a pipe it sleeps in pipe_write

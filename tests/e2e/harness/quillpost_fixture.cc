@@ -122,14 +122,18 @@ std::string CentredRow(std::string_view text) {
 }
 
 void ExpectTerminalRestored(const TerminalRun& run) {
+  ExpectModesRestored(run);
+  EXPECT_TRUE(run.Screen().CursorVisible()) << "the cursor is left hidden";
+  EXPECT_TRUE(run.Screen().CurrentPen().IsDefault()) << "the pen is left coloured";
+}
+
+void ExpectModesRestored(const TerminalRun& run) {
   const termios& before = run.ModesBefore();
   const termios after = run.ModesNow();
   EXPECT_EQ(Hex(after.c_lflag), Hex(before.c_lflag)) << "local modes (ICANON, ECHO, ISIG)";
   EXPECT_EQ(Hex(after.c_iflag), Hex(before.c_iflag)) << "input modes";
   EXPECT_EQ(Hex(after.c_oflag), Hex(before.c_oflag)) << "output modes (OPOST)";
   EXPECT_EQ(Hex(after.c_cflag), Hex(before.c_cflag)) << "control modes";
-  EXPECT_TRUE(run.Screen().CursorVisible()) << "the cursor is left hidden";
-  EXPECT_TRUE(run.Screen().CurrentPen().IsDefault()) << "the pen is left coloured";
 }
 
 void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background) {

@@ -75,6 +75,8 @@ std::vector<std::string> Bulletins(const Board& board, const std::string& base);
 /// The program left the terminal as it found it: the same modes, the cursor
 /// shown and the pen back at the terminal's default.
 void ExpectTerminalRestored(const TerminalRun& run);
+/// The terminal's modes are back as they were before the program started.
+void ExpectModesRestored(const TerminalRun& run);
 
 /// The file error screen for `name`: rows 10 and 11 red on black with the
 /// two texts placed by CentreAt, every other row blank on `background`, the
