@@ -87,6 +87,8 @@ expected="$scratch/expected"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/bulletin.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/three_files.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/title.png"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/xterm_bulletin.png"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/xterm_title.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/NEWS"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/QUILL.CFG"
   echo "-rw-r--r-- root/root ./usr/share/man/man1/quillpost.1.gz"
@@ -113,7 +115,9 @@ doc="$root/usr/share/doc/quillpost"
 for pair in "README.md:$doc/README.md" "examples/board/QUILL.CFG:$doc/examples/board/QUILL.CFG" \
             "examples/board/NEWS:$doc/examples/board/NEWS" "packaging/copyright:$doc/copyright" \
             "docs/DEVELOPING.md:$doc/docs/DEVELOPING.md" "docs/title.png:$doc/docs/title.png" \
-            "docs/bulletin.png:$doc/docs/bulletin.png" "docs/three_files.png:$doc/docs/three_files.png"; do
+            "docs/bulletin.png:$doc/docs/bulletin.png" "docs/three_files.png:$doc/docs/three_files.png" \
+            "docs/xterm_title.png:$doc/docs/xterm_title.png" \
+            "docs/xterm_bulletin.png:$doc/docs/xterm_bulletin.png"; do
   source=$top/${pair%%:*}
   packaged=${pair#*:}
   if ! cmp -s "$source" "$packaged"; then fail "${pair%%:*} is not packaged unchanged"; fi
