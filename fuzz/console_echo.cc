@@ -207,7 +207,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
   bool multiByte = false;
   for (char c : out) multiByte = multiByte || static_cast<unsigned char>(c) >= 0x80;
-  if (!wrapped && (start.cp437 || !multiByte)) {
+  // A full block in a bright colour goes out as a blank on a bright
+  // background (SGR 100-107), which is the terminal's and no PC driver's: the
+  // echo reads it as a blank on the normal background.
+  bool brightBackground = false;
+  for (std::size_t at = out.find(";10"); at != std::string::npos; at = out.find(";10", at + 1)) {
+    brightBackground = brightBackground || (at + 4 < out.size() && out[at + 3] >= '0' &&
+                                            out[at + 3] <= '7' && out[at + 4] == 'm');
+  }
+  if (!wrapped && !brightBackground && (start.cp437 || !multiByte)) {
     EchoState againEcho;
     ScreenState againScreen = start;
     std::string again;
