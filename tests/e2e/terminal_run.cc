@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "e2e_executables.h"
+
 namespace e2e {
 namespace {
 
@@ -93,6 +95,15 @@ ElfKind ReadElf(std::ifstream& in, bool bits32) {
   return kind;
 }
 
+// An executable with a launcher beside it (quillpost286-on-486, made by the
+// build) is started through that: on an emulated processor, in the emulator's
+// own process, which makes the host's system calls for the program.
+std::filesystem::path LaunchPath(const std::filesystem::path& executable) {
+  std::filesystem::path launcher = executable;
+  launcher += QUILLPOST_LAUNCHER_SUFFIX;
+  return std::filesystem::exists(launcher) ? launcher : executable;
+}
+
 // Only a dynamically linked executable loads the preloaded clock, and only a
 // library of its own word size.
 ElfKind KindOf(const std::filesystem::path& executable) {
@@ -126,6 +137,11 @@ Sleep SleepOfCall(long call, bool bits32) {
   if (bits32 ? holds(kInput32) : holds(kInput64)) return Sleep::kInput;
   if (bits32 ? holds(kPause32) : holds(kPause64)) return Sleep::kPause;
   return Sleep::kNone;
+}
+
+// Whether /proc/PID/syscall of a run of `executable` counts in the i386 table.
+bool Calls32(const std::filesystem::path& executable) {
+  return KindOf(executable).bits32 && LaunchPath(executable) == executable;
 }
 
 // What `pid` sleeps in right now.
@@ -233,7 +249,7 @@ struct Launch {
         return true;
       });
     }
-    argumentStrings.push_back(options.executable.string());
+    argumentStrings.push_back(LaunchPath(options.executable).string());
     argumentStrings.insert(argumentStrings.end(), options.arguments.begin(),
                            options.arguments.end());
     program = argumentStrings.front();
@@ -306,7 +322,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
 
 TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
-      bits32_(KindOf(options.executable).bits32),
+      bits32_(Calls32(options.executable)),
       realClock_(!FakeClockReaches(options.executable)),
       pausePace_(PausePace(options)) {
   if (realClock_) {
@@ -479,7 +495,7 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
   }
 
   DetachedResult result;
-  Allowance allowance(timeout, pid, KindOf(options.executable).bits32, PausePace(options));
+  Allowance allowance(timeout, pid, Calls32(options.executable), PausePace(options));
   int waitStatus = 0;
   pid_t got = 0;
   while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && allowance.Charge(true)) {
