@@ -170,3 +170,29 @@ if(QUILL_BUILD_TESTS)
            COMMAND sh -c "${QUILL_QEMU_I386} -cpu 486 \"$1\" 2>/dev/null; test $? -eq 132" sh
                    $<TARGET_FILE:toolchain_probe686>)
 endif()
+
+if(QUILL_BUILD_TESTS)
+  # The unit tests in 32 bits. GoogleTest needs a compiled C++ library, which
+  # Debian ships for 32 bits only as the i686 glibc one, so these run the
+  # core's 32-bit code natively on that runtime, not on the emulated 486.
+  # The installed GoogleTest is 64-bit only; its sources build the 32-bit copy.
+  set(QUILL_GTEST_SOURCE /usr/src/googletest/googletest)
+  add_library(gtest286 STATIC ${QUILL_GTEST_SOURCE}/src/gtest-all.cc
+                              ${QUILL_GTEST_SOURCE}/src/gtest_main.cc)
+  target_include_directories(gtest286 SYSTEM PUBLIC ${QUILL_GTEST_SOURCE}/include
+                             PRIVATE ${QUILL_GTEST_SOURCE})
+  target_compile_options(gtest286 PUBLIC -m32 -march=i486)
+  target_link_options(gtest286 PUBLIC -m32 -static)
+  find_package(Threads REQUIRED)
+  # i486 code has no 64-bit atomic instruction; libatomic stands in for it.
+  target_link_libraries(gtest286 PUBLIC Threads::Threads atomic)
+
+  add_library(quillcore32 STATIC ${QUILL_CORE_SOURCES})
+  target_include_directories(quillcore32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(quillcore32 PRIVATE ${QUILL_WARNINGS} PUBLIC -m32 -march=i486)
+
+  add_executable(unit_tests286 ${QUILL_UNIT_TESTS})
+  target_link_libraries(unit_tests286 PRIVATE quillcore32 gtest286)
+  target_compile_options(unit_tests286 PRIVATE ${QUILL_WARNINGS})
+  gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 60 TEST_PREFIX "286.")
+endif()
