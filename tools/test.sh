@@ -11,7 +11,7 @@ packages=(
   cmake g++ g++-multilib make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev faketime libfaketime
-  util-linux strace valgrind
+  util-linux strace valgrind qemu-user binutils
   clang libclang-rt-14-dev
   boxes
   dpkg-dev man-db
@@ -28,6 +28,8 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# quillpost286's C library is built from Debian's source of musl.
+bash "$top/tools/install_musl_source.sh"
 
 # The fuzz targets for a short fixed budget each, then the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the ordinary build;
