@@ -120,19 +120,18 @@ target_link_libraries(quill_i486 INTERFACE
 # --- quillpost286 --------------------------------------------------------------
 add_library(quillcore286 STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(quillcore286 PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(quillcore286 PRIVATE ${QUILL_WARNINGS})
-target_link_libraries(quillcore286 PUBLIC quill_i486)
+target_link_libraries(quillcore286 PUBLIC quill_i486 PRIVATE quill_warnings)
 
 add_executable(quillpost286 ${QUILL_MAIN})
-target_link_libraries(quillpost286 PRIVATE quillcore286)
-target_compile_options(quillpost286 PRIVATE ${QUILL_WARNINGS})
+target_link_libraries(quillpost286 PRIVATE quillcore286 quill_warnings)
 set_target_properties(quillpost286 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # A launcher beside it runs it on an emulated i486 (Debian's qemu-user): the
 # end-to-end tests start it in place of the program, and so can anyone.
 find_program(QUILL_QEMU_I386 NAMES qemu-i386 PATHS /usr/bin NO_DEFAULT_PATH)
+set(QUILL_286_LAUNCHER ${PROJECT_BINARY_DIR}/quillpost286-on-486)
 if(QUILL_QEMU_I386)
-  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/quillpost286-on-486
+  file(GENERATE OUTPUT ${QUILL_286_LAUNCHER}
        CONTENT "#!/bin/sh\n# quillpost286 on an emulated i486.\nexec ${QUILL_QEMU_I386} -cpu 486 $<TARGET_FILE:quillpost286> \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
@@ -153,8 +152,7 @@ if(QUILL_BUILD_TESTS)
   add_executable(toolchain_probe686 ${QUILL_PROBE})
   set_target_properties(toolchain_probe686 PROPERTIES QUILL_MARCH i686)
   foreach(probe toolchain_probe486 toolchain_probe686)
-    target_link_libraries(${probe} PRIVATE quill_i486)
-    target_compile_options(${probe} PRIVATE ${QUILL_WARNINGS})
+    target_link_libraries(${probe} PRIVATE quill_i486 quill_warnings)
   endforeach()
   add_test(NAME i486.ProbeInstructions
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check_i486.sh $<TARGET_FILE:toolchain_probe486> ${QUILL_OBJDUMP})
@@ -189,10 +187,10 @@ if(QUILL_BUILD_TESTS)
 
   add_library(quillcore32 STATIC ${QUILL_CORE_SOURCES})
   target_include_directories(quillcore32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(quillcore32 PRIVATE ${QUILL_WARNINGS} PUBLIC -m32 -march=i486)
+  target_compile_options(quillcore32 PUBLIC -m32 -march=i486)
+  target_link_libraries(quillcore32 PRIVATE quill_warnings)
 
   add_executable(unit_tests286 ${QUILL_UNIT_TESTS})
-  target_link_libraries(unit_tests286 PRIVATE quillcore32 gtest286)
-  target_compile_options(unit_tests286 PRIVATE ${QUILL_WARNINGS})
+  target_link_libraries(unit_tests286 PRIVATE quillcore32 quilltesting quill_warnings gtest286)
   gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 60 TEST_PREFIX "286.")
 endif()

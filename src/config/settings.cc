@@ -12,7 +12,7 @@
 namespace {
 
 // The settings file is read once at start, so it lives as long as the run.
-TextFile configFile;
+TextFile gConfigFile;
 
 // Reads one numeric line; the whole signed value is tested before it is
 // narrowed to the 8-bit field.
@@ -58,8 +58,8 @@ std::optional<Settings> ParseSettings(TextFile& file) {
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileExists(name) || !OpenTextFile(configFile, name)) FileTrouble(name);
-  std::optional<Settings> settings = ParseSettings(configFile);
+  if (!FileExists(name) || !OpenTextFile(gConfigFile, name)) FileTrouble(name);
+  std::optional<Settings> settings = ParseSettings(gConfigFile);
   if (!settings) ConfigError();
   if (settings->FrameStyleNumber == 0) settings->FrameStyleNumber = DrawFrameStyleNumber();
   return *settings;

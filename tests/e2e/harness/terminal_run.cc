@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "e2e_executables.h"
+#include "process_probe.h"
 
 namespace e2e {
 namespace {
@@ -95,13 +95,14 @@ ElfKind ReadElf(std::ifstream& in, bool bits32) {
   return kind;
 }
 
-// An executable with a launcher beside it (quillpost286-on-486, made by the
-// build) is started through that: on an emulated processor, in the emulator's
-// own process, which makes the host's system calls for the program.
+// quillpost286 starts through its launcher (made by the build), on an
+// emulated i486: in the emulator's own process, which makes the host's
+// system calls for the program.
 std::filesystem::path LaunchPath(const std::filesystem::path& executable) {
-  std::filesystem::path launcher = executable;
-  launcher += QUILLPOST_LAUNCHER_SUFFIX;
-  return std::filesystem::exists(launcher) ? launcher : executable;
+#ifdef QUILL_E2E_QUILLPOST286_LAUNCHER
+  if (executable == QUILL_E2E_QUILLPOST286) return QUILL_E2E_QUILLPOST286_LAUNCHER;
+#endif
+  return executable;
 }
 
 // Only a dynamically linked executable loads the preloaded clock, and only a
@@ -119,49 +120,6 @@ ElfKind KindOf(const std::filesystem::path& executable) {
 // screen's 3000 ms, the file error's 5000 ms and its beep, with room to spare.
 constexpr auto kAllPauses = 15s;
 
-// What a program sleeps in, if anything.
-enum class Sleep { kNone, kInput, kPause };
-
-// The calls a program blocks in while it waits for input: read, readv,
-// select, poll, pselect6, ppoll and the epoll waits; and those it pauses in:
-// nanosleep and clock_nanosleep (with the i386 clock_nanosleep_time64 of a
-// 64-bit time_t). By their numbers in the x86-64 and i386 system call tables.
-Sleep SleepOfCall(long call, bool bits32) {
-  static constexpr long kInput64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
-  static constexpr long kInput32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
-  static constexpr long kPause64[] = {35, 230};
-  static constexpr long kPause32[] = {162, 267, 407};
-  const auto holds = [call](const auto& calls) {
-    return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
-  };
-  if (bits32 ? holds(kInput32) : holds(kInput64)) return Sleep::kInput;
-  if (bits32 ? holds(kPause32) : holds(kPause64)) return Sleep::kPause;
-  return Sleep::kNone;
-}
-
-// Whether /proc/PID/syscall of a run of `executable` counts in the i386 table.
-bool Calls32(const std::filesystem::path& executable) {
-  return KindOf(executable).bits32 && LaunchPath(executable) == executable;
-}
-
-// What `pid` sleeps in right now.
-Sleep SleepOf(pid_t pid, bool bits32) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream stat(proc + "/stat");
-  std::string statLine;
-  std::getline(stat, statLine);
-  // The state follows the command name, which is in parentheses and may hold
-  // blanks itself.
-  const std::size_t close = statLine.rfind(')');
-  if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') {
-    return Sleep::kNone;
-  }
-  std::ifstream syscall(proc + "/syscall");
-  long call = -1;
-  if (!(syscall >> call)) return Sleep::kNone;
-  return SleepOfCall(call, bits32);
-}
-
 // The time one wait may take, in the time of the fake clock's setting. With
 // a pace above 1 (the real clock standing in for a fast fake one) a stretch
 // that the program sleeps in a pause is charged only 1/pace of its length,
@@ -169,10 +127,9 @@ Sleep SleepOf(pid_t pid, bool bits32) {
 // its allowance and all the program's pauses, so a stuck sleep fails it.
 class Allowance {
  public:
-  Allowance(std::chrono::milliseconds allowance, pid_t pid, bool bits32, double pace)
+  Allowance(std::chrono::milliseconds allowance, pid_t pid, double pace)
       : allowance_(allowance),
         pid_(pid),
-        bits32_(bits32),
         pace_(pace),
         last_(Clock::now()),
         hardEnd_(last_ + allowance + (pace > 1 ? kAllPauses : 0s)) {}
@@ -198,13 +155,12 @@ class Allowance {
 
  private:
   bool Pausing(bool running) const {
-    return running && pace_ > 1 && SleepOf(pid_, bits32_) == Sleep::kPause;
+    return running && pace_ > 1 && SleepOf(pid_) == Sleep::kPause;
   }
 
   std::chrono::duration<double> allowance_;
   std::chrono::duration<double> charged_{0};
   pid_t pid_;
-  bool bits32_;
   double pace_;
   Clock::time_point last_;
   Clock::time_point hardEnd_;
@@ -274,21 +230,6 @@ ExitStatus StatusOf(int waitStatus) {
   return ExitStatus{};
 }
 
-std::string Escaped(std::string_view bytes) {
-  std::string out;
-  static const char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool FakeClockReaches(const std::filesystem::path& executable) {
@@ -322,7 +263,6 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
 
 TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
-      bits32_(Calls32(options.executable)),
       realClock_(!FakeClockReaches(options.executable)),
       pausePace_(PausePace(options)) {
   if (realClock_) {
@@ -411,7 +351,7 @@ void TerminalRun::DrainAfterExit() {
 
 bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& condition,
                           std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   for (;;) {
     if (condition(screen_)) return true;
     if (ended_) {
@@ -424,23 +364,23 @@ bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& cond
 }
 
 bool TerminalRun::WaitUntilReading(std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   while (!ended_ && allowance.Charge(true)) {
     Pump(2ms);
-    if (!ended_ && SleepOf(pid_, bits32_) == Sleep::kInput) return true;
+    if (!ended_ && SleepOf(pid_) == Sleep::kInput) return true;
   }
   return false;
 }
 
 void TerminalRun::Idle(std::chrono::milliseconds duration) {
-  Allowance allowance(duration, pid_, bits32_, pausePace_);
+  Allowance allowance(duration, pid_, pausePace_);
   while (allowance.Charge(!ended_)) Pump(allowance.Step(10ms));
 }
 
 void TerminalRun::Send(std::string_view keys) { WriteAll(master_, keys); }
 
 ExitStatus TerminalRun::WaitExit(std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   while (!ended_ && allowance.Charge(true)) Pump(allowance.Step(20ms));
   if (!ended_) return ExitStatus{};
   DrainAfterExit();
@@ -495,7 +435,7 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
   }
 
   DetachedResult result;
-  Allowance allowance(timeout, pid, Calls32(options.executable), PausePace(options));
+  Allowance allowance(timeout, pid, PausePace(options));
   int waitStatus = 0;
   pid_t got = 0;
   while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && allowance.Charge(true)) {
