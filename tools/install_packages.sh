@@ -28,5 +28,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# quillpost286's C library is built from Debian's source of musl.
-bash "$(dirname "${BASH_SOURCE[0]}")/install_musl_source.sh"
+# For quillpost286 and its unit tests the build makes its own i486 C library
+# from Debian's source of musl, and a C++ library from LLVM's: libc++ and
+# libc++abi with what their CMake build needs, without their tests.
+tools=$(dirname "${BASH_SOURCE[0]}")
+bash "$tools/install_debian_source.sh" musl /usr/src/quillpost-musl
+bash "$tools/install_debian_source.sh" llvm-toolchain-14 /usr/src/quillpost-libcxx \
+  cmake llvm/cmake runtimes libcxx libcxxabi \
+  '!libcxx/test' '!libcxx/benchmarks' '!libcxx/docs' '!libcxxabi/test'
