@@ -4,7 +4,7 @@
 # Debian builds its i386 glibc, libstdc++ and libgcc for the i686 (CMOV, SSE
 # string functions chosen at run time, ENDBR32). Instead:
 #   - the C library is musl, built here from Debian's source of it (unpacked
-#     by tools/install_musl_source.sh) for -march=i486, static only;
+#     by tools/install_packages.sh) for -march=i486, static only;
 #   - C++ is libstdc++'s headers alone, with no exceptions, no RTTI and no
 #     thread-safe statics, so that nothing of its compiled library is needed;
 #   - the 64-bit division helpers come from compiler-rt's hand-written i386
@@ -13,9 +13,18 @@
 # tools/check_i486.sh proves the result instruction by instruction (the test
 # quillpost286.I486Instructions), and the end-to-end tests run it under
 # qemu-i386 -cpu 486 through the launcher quillpost286-on-486.
+#
+# The unit tests for the i486 (unit_tests286) need a compiled C++ library for
+# GoogleTest, and a test program cannot mix two of them, so that build takes
+# libc++ and libc++abi, made here from Debian's LLVM source for the same
+# target (no exceptions, static), with GoogleTest on them: the same core
+# sources with the same flags, against libc++'s headers in place of
+# libstdc++'s. They run under qemu-i386 -cpu 486 as well.
 
 set(QUILL_MUSL_SOURCE /usr/src/quillpost-musl CACHE PATH
-    "Debian's musl source, unpacked by tools/install_musl_source.sh")
+    "Debian's musl source, unpacked by tools/install_packages.sh")
+set(QUILL_LIBCXX_SOURCE /usr/src/quillpost-libcxx CACHE PATH
+    "libc++ and libc++abi of Debian's LLVM source, unpacked by tools/install_packages.sh")
 
 # A 32-bit libstdc++ header tree comes with g++-multilib; without it there is
 # no quillpost286 by default.
@@ -34,7 +43,7 @@ endif()
 
 # --- What the build takes from the system --------------------------------------
 if(NOT EXISTS ${QUILL_MUSL_SOURCE}/configure OR NOT EXISTS ${QUILL_MUSL_SOURCE}/VERSION)
-  message(FATAL_ERROR "No musl source in ${QUILL_MUSL_SOURCE}: run tools/install_musl_source.sh "
+  message(FATAL_ERROR "No musl source in ${QUILL_MUSL_SOURCE}: run tools/install_packages.sh "
                       "(or configure with -DQUILL_BUILD_286=OFF)")
 endif()
 file(STRINGS ${QUILL_MUSL_SOURCE}/VERSION QUILL_MUSL_VERSION LIMIT_COUNT 1)
@@ -90,32 +99,37 @@ ExternalProject_Add(musl286
                    ${QUILL_MUSL}/lib/crtn.o
   LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-# --- The target: everything that compiles or links for the i486 uses it -------
-add_library(quill_i486 INTERFACE)
-add_dependencies(quill_i486 musl286)
-list(TRANSFORM QUILL_286_CXX_INCLUDES PREPEND "SHELL:-isystem " OUTPUT_VARIABLE QUILL_286_ISYSTEM)
+# --- The targets: everything that compiles or links for the i486 uses one ----
+# quill_i486 with libstdc++'s headers (the program), quill_i486_libcxx with
+# libc++'s (the unit tests). The C++ headers come before the C library's,
+# whose names they reach with #include_next.
 # A target may ask for another -march through its QUILL_MARCH property: the
 # check's own test builds a program for the i686 that way.
-target_compile_options(quill_i486 INTERFACE
+set(QUILL_286_COMPILE
   -m32 -march=$<IF:$<BOOL:$<TARGET_PROPERTY:QUILL_MARCH>>,$<TARGET_PROPERTY:QUILL_MARCH>,i486>
   -fcf-protection=none -fno-pie
   -fno-exceptions -fno-rtti -fno-threadsafe-statics
   # Nothing here unwinds, so the unwind tables would be dead weight.
   -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -nostdinc ${QUILL_286_ISYSTEM} "SHELL:-isystem ${QUILL_MUSL}/include"
-  "SHELL:-isystem ${QUILL_286_GCC_INCLUDE}"
-  "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/i486/libstdcxx_on_musl.h")
-target_compile_definitions(quill_i486 INTERFACE QUILL_C_LIBRARY="musl ${QUILL_MUSL_PACKAGE}")
+  -nostdinc)
+set(QUILL_286_C_INCLUDES "SHELL:-isystem ${QUILL_MUSL}/include" "SHELL:-isystem ${QUILL_286_GCC_INCLUDE}")
 # The start-up objects and libraries in the order the static link needs.
 # LINK_OPTIONS come before the program's objects, the libraries after them;
 # musl and the builtins need each other (__udivdi3 one way, __stack_chk_fail
 # the other), hence the group.
-target_link_options(quill_i486 INTERFACE
-  -m32 -static -no-pie -nostdlib
-  ${QUILL_MUSL}/lib/crt1.o ${QUILL_MUSL}/lib/crti.o ${QUILL_286_RT_DIR}/clang_rt.crtbegin-i386.o)
+set(QUILL_286_LINK_OPTIONS -m32 -static -no-pie -nostdlib
+    ${QUILL_MUSL}/lib/crt1.o ${QUILL_MUSL}/lib/crti.o ${QUILL_286_RT_DIR}/clang_rt.crtbegin-i386.o)
+set(QUILL_286_LINK_END ${QUILL_286_RT_DIR}/clang_rt.crtend-i386.o ${QUILL_MUSL}/lib/crtn.o)
+
+add_library(quill_i486 INTERFACE)
+add_dependencies(quill_i486 musl286)
+list(TRANSFORM QUILL_286_CXX_INCLUDES PREPEND "SHELL:-isystem " OUTPUT_VARIABLE QUILL_286_ISYSTEM)
+target_compile_options(quill_i486 INTERFACE ${QUILL_286_COMPILE} ${QUILL_286_ISYSTEM}
+  ${QUILL_286_C_INCLUDES} "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/i486/libstdcxx_on_musl.h")
+target_compile_definitions(quill_i486 INTERFACE QUILL_C_LIBRARY="musl ${QUILL_MUSL_PACKAGE}")
+target_link_options(quill_i486 INTERFACE ${QUILL_286_LINK_OPTIONS})
 target_link_libraries(quill_i486 INTERFACE
-  "$<LINK_GROUP:RESCAN,${QUILL_MUSL}/lib/libc.a,${QUILL_286_BUILTINS}>"
-  ${QUILL_286_RT_DIR}/clang_rt.crtend-i386.o ${QUILL_MUSL}/lib/crtn.o)
+  "$<LINK_GROUP:RESCAN,${QUILL_MUSL}/lib/libc.a,${QUILL_286_BUILTINS}>" ${QUILL_286_LINK_END})
 
 # --- quillpost286 --------------------------------------------------------------
 add_library(quillcore286 STATIC ${QUILL_CORE_SOURCES})
@@ -170,27 +184,85 @@ if(QUILL_BUILD_TESTS)
 endif()
 
 if(QUILL_BUILD_TESTS)
-  # The unit tests in 32 bits. GoogleTest needs a compiled C++ library, which
-  # Debian ships for 32 bits only as the i686 glibc one, so these run the
-  # core's 32-bit code natively on that runtime, not on the emulated 486.
-  # The installed GoogleTest is 64-bit only; its sources build the 32-bit copy.
+  # --- libc++ and libc++abi for the i486 ---------------------------------------
+  # Built once per version into the build folder (about a minute on one core),
+  # by LLVM's runtimes build with the i486 flags and musl's headers; the
+  # try-compiles make static libraries only, as nothing links before musl's
+  # start-up objects are given.
+  if(NOT EXISTS ${QUILL_LIBCXX_SOURCE}/runtimes/CMakeLists.txt
+     OR NOT EXISTS ${QUILL_LIBCXX_SOURCE}/.debian-version)
+    message(FATAL_ERROR "No libc++ source in ${QUILL_LIBCXX_SOURCE}: run tools/install_packages.sh "
+                        "(or configure with -DQUILL_BUILD_286=OFF)")
+  endif()
+  file(STRINGS ${QUILL_LIBCXX_SOURCE}/.debian-version QUILL_LIBCXX_PACKAGE LIMIT_COUNT 1)
+  string(REGEX REPLACE "^([0-9]+:)?([^ ]+).*" "\\2" QUILL_LIBCXX_PACKAGE "${QUILL_LIBCXX_PACKAGE}")
+  set(QUILL_LIBCXX_DIR ${PROJECT_BINARY_DIR}/libcxx-${QUILL_LIBCXX_PACKAGE})
+  set(QUILL_LIBCXX ${QUILL_LIBCXX_DIR}/install)
+  # libc++ reaches the kernel's headers (the futex of its atomic waits), which
+  # musl leaves to the system: only those folders are added, after musl's.
+  set(QUILL_KERNEL_HEADERS ${QUILL_LIBCXX_DIR}/kernel-headers)
+  file(MAKE_DIRECTORY ${QUILL_KERNEL_HEADERS})
+  foreach(folder linux asm asm-generic)
+    file(CREATE_LINK /usr/include/${folder} ${QUILL_KERNEL_HEADERS}/${folder} SYMBOLIC)
+  endforeach()
+  set(QUILL_LIBCXX_FLAGS -m32 -march=i486 -fcf-protection=none -fno-pie -nostdinc
+      -isystem ${QUILL_MUSL}/include -isystem ${QUILL_286_GCC_INCLUDE}
+      -idirafter ${QUILL_KERNEL_HEADERS})
+  list(JOIN QUILL_LIBCXX_FLAGS " " QUILL_LIBCXX_FLAGS)
+  ExternalProject_Add(libcxx286
+    SOURCE_DIR ${QUILL_LIBCXX_SOURCE}/runtimes
+    PREFIX ${QUILL_LIBCXX_DIR}
+    INSTALL_DIR ${QUILL_LIBCXX}
+    DEPENDS musl286
+    LIST_SEPARATOR |
+    CMAKE_ARGS
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+      -DCMAKE_C_COMPILER=${QUILL_286_CC}
+      -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+      -DCMAKE_C_FLAGS=${QUILL_LIBCXX_FLAGS}
+      -DCMAKE_CXX_FLAGS=${QUILL_LIBCXX_FLAGS}
+      -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+      -DLLVM_ENABLE_RUNTIMES=libcxx|libcxxabi
+      -DLLVM_INCLUDE_TESTS=OFF
+      -DLIBCXX_INCLUDE_TESTS=OFF -DLIBCXXABI_INCLUDE_TESTS=OFF
+      -DLIBCXX_INCLUDE_BENCHMARKS=OFF -DLIBCXX_INCLUDE_DOCS=OFF
+      -DLIBCXX_HAS_MUSL_LIBC=ON
+      -DLIBCXX_ENABLE_SHARED=OFF -DLIBCXXABI_ENABLE_SHARED=OFF
+      -DLIBCXX_ENABLE_EXCEPTIONS=OFF -DLIBCXXABI_ENABLE_EXCEPTIONS=OFF
+      -DLIBCXX_CXX_ABI=libcxxabi -DLIBCXX_ENABLE_STATIC_ABI_LIBRARY=OFF
+      -DLIBCXXABI_USE_LLVM_UNWINDER=OFF
+    BUILD_BYPRODUCTS ${QUILL_LIBCXX}/lib/libc++.a ${QUILL_LIBCXX}/lib/libc++abi.a
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+  add_library(quill_i486_libcxx INTERFACE)
+  add_dependencies(quill_i486_libcxx musl286 libcxx286)
+  target_compile_options(quill_i486_libcxx INTERFACE ${QUILL_286_COMPILE}
+    "SHELL:-isystem ${QUILL_LIBCXX}/include/c++/v1" ${QUILL_286_C_INCLUDES})
+  target_compile_definitions(quill_i486_libcxx INTERFACE QUILL_C_LIBRARY="musl ${QUILL_MUSL_PACKAGE}")
+  target_link_options(quill_i486_libcxx INTERFACE ${QUILL_286_LINK_OPTIONS})
+  target_link_libraries(quill_i486_libcxx INTERFACE
+    "$<LINK_GROUP:RESCAN,${QUILL_LIBCXX}/lib/libc++.a,${QUILL_LIBCXX}/lib/libc++abi.a,${QUILL_MUSL}/lib/libc.a,${QUILL_286_BUILTINS}>"
+    ${QUILL_286_LINK_END})
+
+  # --- GoogleTest and the unit tests for the i486 -------------------------------
+  # The installed GoogleTest is 64-bit only; its sources build this copy.
   set(QUILL_GTEST_SOURCE /usr/src/googletest/googletest)
   add_library(gtest286 STATIC ${QUILL_GTEST_SOURCE}/src/gtest-all.cc
                               ${QUILL_GTEST_SOURCE}/src/gtest_main.cc)
   target_include_directories(gtest286 SYSTEM PUBLIC ${QUILL_GTEST_SOURCE}/include
                              PRIVATE ${QUILL_GTEST_SOURCE})
-  target_compile_options(gtest286 PUBLIC -m32 -march=i486)
-  target_link_options(gtest286 PUBLIC -m32 -static)
-  find_package(Threads REQUIRED)
-  # i486 code has no 64-bit atomic instruction; libatomic stands in for it.
-  target_link_libraries(gtest286 PUBLIC Threads::Threads atomic)
+  target_link_libraries(gtest286 PUBLIC quill_i486_libcxx)
 
-  add_library(quillcore32 STATIC ${QUILL_CORE_SOURCES})
-  target_include_directories(quillcore32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(quillcore32 PUBLIC -m32 -march=i486)
-  target_link_libraries(quillcore32 PRIVATE quill_warnings)
+  add_library(quillcore286u STATIC ${QUILL_CORE_SOURCES})
+  target_include_directories(quillcore286u PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(quillcore286u PUBLIC quill_i486_libcxx PRIVATE quill_warnings)
 
   add_executable(unit_tests286 ${QUILL_UNIT_TESTS})
-  target_link_libraries(unit_tests286 PRIVATE quillcore32 quilltesting quill_warnings gtest286)
-  gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 60 TEST_PREFIX "286.")
+  target_link_libraries(unit_tests286 PRIVATE quillcore286u quilltesting quill_warnings gtest286)
+  # Listed and run on the emulated i486, as quillpost286 is.
+  set_target_properties(unit_tests286 PROPERTIES CROSSCOMPILING_EMULATOR "${QUILL_QEMU_I386};-cpu;486")
+  gtest_discover_tests(unit_tests286 DISCOVERY_TIMEOUT 120 TEST_PREFIX "286.")
+  add_test(NAME unit_tests286.I486Instructions
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/check_i486.sh $<TARGET_FILE:unit_tests286> ${QUILL_OBJDUMP})
 endif()
