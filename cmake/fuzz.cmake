@@ -52,6 +52,7 @@ set(QUILL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
 add_library(quillcore_fuzz STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(quillcore_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(quillcore_fuzz PRIVATE quill_warnings)
+target_compile_definitions(quillcore_fuzz PUBLIC QUILL_C_LIBRARY="${QUILL_GLIBC_VERSION}")
 target_compile_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer-no-link ${QUILL_FUZZ_SANITIZERS})
 target_link_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer ${QUILL_FUZZ_SANITIZERS})
 

@@ -66,13 +66,14 @@ TEST_P(LargeInputTest, SourceOfThreeGiBReadsToItsLastLine) {
 }
 
 TEST_P(LargeInputTest, DateAfter2038) {
-  if (!FakeClockReaches(GetParam())) {
+  if (!FakeClockReaches(GetParam()) && !FakeDateReaches(GetParam())) {
     GTEST_SKIP() << "the real clock cannot be set past 2038; the DateText unit tests of the "
                     "same build cover it";
   }
   board.Standard();
   RunOptions options = Options({"NEWS"});
   options.fakeTime = "@2040-03-05 09:04:07 x50";
+  options.fakeDate = true;
   TerminalRun run(options);
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();

@@ -95,6 +95,16 @@ ElfKind ReadElf(std::ifstream& in, bool bits32) {
   return kind;
 }
 
+// quillpost286 starts through its launcher (made by the build), on an
+// emulated i486: in the emulator's own process, which makes the host's
+// system calls for the program.
+std::filesystem::path LaunchPath(const std::filesystem::path& executable) {
+#ifdef QUILL_E2E_QUILLPOST286_LAUNCHER
+  if (executable == QUILL_E2E_QUILLPOST286) return QUILL_E2E_QUILLPOST286_LAUNCHER;
+#endif
+  return executable;
+}
+
 // Only a dynamically linked executable loads the preloaded clock, and only a
 // library of its own word size.
 ElfKind KindOf(const std::filesystem::path& executable) {
@@ -157,6 +167,12 @@ class Allowance {
   bool pausing_ = false;
 };
 
+// Whether this run's program reads the fake date at the real pace.
+bool FakeDateOnly(const RunOptions& options) {
+  return options.fakeDate && !FakeClockReaches(options.executable) &&
+         FakeDateReaches(options.executable);
+}
+
 // Seconds since 1970 on the real clock.
 double WallNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -195,7 +211,7 @@ struct Launch {
         return true;
       });
     }
-    argumentStrings.push_back(options.executable.string());
+    argumentStrings.push_back(LaunchPath(options.executable).string());
     argumentStrings.insert(argumentStrings.end(), options.arguments.begin(),
                            options.arguments.end());
     program = argumentStrings.front();
@@ -227,6 +243,10 @@ bool FakeClockReaches(const std::filesystem::path& executable) {
   return kind.dynamic && !kind.bits32;
 }
 
+bool FakeDateReaches(const std::filesystem::path& executable) {
+  return LaunchPath(executable) != executable;
+}
+
 void PrintTo(const ExitStatus& status, std::ostream* out) {
   if (status.exited) {
     *out << "exit code " << status.code;
@@ -247,6 +267,11 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
   if (FakeClockReaches(options.executable)) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
     environment.push_back("FAKETIME=" + options.fakeTime);
+  } else if (FakeDateOnly(options)) {
+    // The start alone: a rate would speed up the readings but not the sleeps.
+    const std::string_view start = std::string_view(options.fakeTime).substr(0, 20);
+    environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
+    environment.push_back("FAKETIME=" + std::string(start));
   }
   return environment;
 }
@@ -255,7 +280,9 @@ TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
       realClock_(!FakeClockReaches(options.executable)),
       pausePace_(PausePace(options)) {
-  if (realClock_) {
+  if (FakeDateOnly(options)) {
+    clock_ = RunClock{true, ParseFakeTime(options.fakeTime).start, 1, 0, 0};
+  } else if (realClock_) {
     clock_.fake = false;
   } else {
     const FakeClockSetting setting = ParseFakeTime(options.fakeTime);
@@ -275,7 +302,7 @@ TerminalRun::TerminalRun(const RunOptions& options)
   Launch launch(options);
 
   clock_.realStart = WallNow();
-  if (realClock_) clock_.start = clock_.realStart;
+  if (!clock_.fake) clock_.start = clock_.realStart;
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
@@ -397,7 +424,12 @@ std::string TerminalRun::Describe() const {
   std::ostringstream out;
   out << "status: ";
   PrintTo(ended_ ? status_ : ExitStatus{}, &out);
-  out << "; clock: " << (realClock_ ? "real" : "fake") << "\n" << screen_.Dump();
+  out << "; clock: "
+      << (!clock_.fake ? "real"
+          : realClock_ ? "fake date"
+                       : "fake")
+      << "\n"
+      << screen_.Dump();
   constexpr std::size_t kTail = 600;
   std::string_view tail(log_);
   if (tail.size() > kTail) tail.remove_prefix(tail.size() - kTail);

@@ -30,6 +30,13 @@ inline constexpr const char* kFakeTime = "@1995-03-05 09:04:07 x50";
 /// those run on the real clock.
 bool FakeClockReaches(const std::filesystem::path& executable);
 
+/// True when the preloaded fake clock reaches the date that `executable`
+/// reads though not its pauses: quillpost286, which runs on an emulated i486
+/// whose emulator reads the clock for it through the host's C library but
+/// sleeps for it by direct system calls. Such a run takes the fake date only
+/// when it asks (RunOptions::fakeDate).
+bool FakeDateReaches(const std::filesystem::path& executable);
+
 /// How a process ended.
 struct ExitStatus {
   bool exited = false;  ///< true: by exit with `code`; false: by `signal`, or still running
@@ -61,6 +68,10 @@ struct RunOptions {
   /// program sleeps in them at this setting's pace, so that a wait sized for
   /// it means the same there.
   std::string fakeTime = kFakeTime;
+  /// Where only the fake date reaches the program (FakeDateReaches), its
+  /// clock starts at fakeTime's start and runs at the real pace, and its
+  /// pauses still take their full length; otherwise no effect.
+  bool fakeDate = false;
 };
 
 /// The environment every run gets, and nothing else: UTC, the C locale,
@@ -115,7 +126,8 @@ class TerminalRun {
   const termios& ModesBefore() const { return modesBefore_; }
   termios ModesNow() const;
 
-  /// True when the program runs on the real clock (FakeClockReaches).
+  /// True when the program's pauses take their real length: no fake clock,
+  /// or a fake date only.
   bool RealClock() const { return realClock_; }
   /// The clock the program reads, with the run's real start and its end, or
   /// now while it still runs; for HeaderStampFits.
