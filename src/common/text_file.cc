@@ -38,6 +38,13 @@ bool Fill(TextFile& file) {
   }
 }
 
+// The number of bytes of `from[0..n)` in front of the first `stop`; n when
+// there is none.
+std::size_t Before(const unsigned char* from, std::size_t n, unsigned char stop) {
+  const void* at = std::memchr(from, stop, n);
+  return at == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(at) - from);
+}
+
 }  // namespace
 
 void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
@@ -72,23 +79,22 @@ Text ReadTextLine(TextFile& file) {
   Text line;
   while (!AtTextEnd(file)) {
     // Take the run of ordinary bytes in the buffer at once; memchr finds its
-    // end many bytes a step, and a Ctrl-Z is looked for only before the CR.
+    // end many bytes a step, and each later stop is looked for only before
+    // the earlier one.
     const unsigned char* from = file.buffer + file.start;
-    std::size_t available = file.end - file.start;
-    const void* lineEnd = std::memchr(from, kCarriageReturn, available);
-    std::size_t n =
-        lineEnd == nullptr
-            ? available
-            : static_cast<std::size_t>(static_cast<const unsigned char*>(lineEnd) - from);
-    if (const void* stop = std::memchr(from, kEndOfFile, n)) {
-      n = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
-    }
+    std::size_t n = file.end - file.start;
+    n = Before(from, n, kCarriageReturn);
+    n = Before(from, n, kLineFeed);
+    n = Before(from, n, kEndOfFile);
     line.Append(std::string_view(reinterpret_cast<const char*>(from), n));
     file.start += n;
     if (file.start == file.end) continue;
     if (from[n] == kEndOfFile) break;
-    ++file.start;  // the CR
-    if (Fill(file) && file.buffer[file.start] == kLineFeed) ++file.start;
+    ++file.start;  // the CR or a bare LF
+    // An LF right behind a CR belongs to the same line end.
+    if (from[n] == kCarriageReturn && Fill(file) && file.buffer[file.start] == kLineFeed) {
+      ++file.start;
+    }
     break;
   }
   return line;

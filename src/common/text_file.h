@@ -31,8 +31,8 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name);
 /// consumed, so it stays true from there on. A failed read ends the run.
 bool AtTextEnd(TextFile& file);
 
-/// Every byte up to the next CR; the CR and one LF right behind it are
-/// consumed. A line holds at most 255 characters; the rest of a longer one, up
+/// Every byte up to the next CR or LF; the line end (CR, CR LF or a bare LF)
+/// is consumed. A line holds at most 255 characters; the rest of a longer one, up
 /// to its line end, is skipped. At the end of the file it yields an empty line.
 Text ReadTextLine(TextFile& file);
 

@@ -43,7 +43,7 @@ using Strings = std::vector<std::string>;
 
 }  // namespace
 
-TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
+TEST(ReadTextLine, SplitsAtCrAtCrLfAndAtABareLf) {
   const std::string longLine = std::string(255, 'a') + std::string(45, 'b');
   struct Case {
     std::string bytes;
@@ -56,13 +56,18 @@ TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
       {"A\r\nB", {"A", "B"}},
       {"A\x1A" "B", {"A"}},
       {"A\r\r\n", {"A", ""}},
-      {"\nA\r\n", {"\nA"}},
+      {"\nA\r\n", {"", "A"}},
       {"A\rB\rC", {"A", "B", "C"}},
-      {"A\r\n\nB\r\n", {"A", "\nB"}},
-      {"A\nB\nC\n", {"A\nB\nC\n"}},
+      {"A\r\n\nB\r\n", {"A", "", "B"}},
+      {"A\nB\nC\n", {"A", "B", "C"}},
+      {"A\n\rB\n\n", {"A", "", "B", ""}},
+      {"A\r\nB\nC\rD", {"A", "B", "C", "D"}},
+      {"A\n\x1A" "B\n", {"A"}},
       {"\r\n", {""}},
       {std::string("\t \x00 \x1B[31m\r\n", 11), {std::string("\t \x00 \x1B[31m", 9)}},
       {longLine + "\r\nnext\r\n", {std::string(255, 'a'), "next"}},
+      {longLine + "\nnext\n", {std::string(255, 'a'), "next"}},
+      {std::string(255, 'a') + "\n\r\n", {std::string(255, 'a'), ""}},
       {longLine + "\x1A" "after", {std::string(255, 'a')}},
       {longLine, {std::string(255, 'a')}},
       // clang-format on

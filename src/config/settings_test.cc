@@ -80,8 +80,12 @@ TEST(ParseSettings, ShortLongAndOddFiles) {
 
   // A missing numeric line reads as empty.
   EXPECT_FALSE(Parse("0\r\n1\r\n2\r\n3\r\na\r\nb\r\nc\r\n"));
-  // LF-only line ends make one long first line.
-  EXPECT_FALSE(Parse("1\n14\n15\n11\n.ANS\n.MON\n.ASC\n1\nB\nS\nP\n"));
+  // A file saved with LF line ends reads as the same file with CR LF.
+  std::optional<Settings> lf = Parse("1\n14\n15\n11\n.ANS\n.MON\n.ASC\n1\nB\nS\nP\n");
+  ASSERT_TRUE(lf);
+  EXPECT_EQ(lf->HighlightColour, 11);
+  EXPECT_EQ(lf->PlainSuffix.View(), ".ASC");
+  EXPECT_EQ(lf->PauseLine.View(), "P");
 
   // Ctrl-Z at the start of line 10 ends the file there.
   std::optional<Settings> stopped =
