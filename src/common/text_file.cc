@@ -109,3 +109,18 @@ bool FileExists(const Text& name) {
   close(descriptor);
   return true;
 }
+
+bool FileReadable(const Text& name) {
+  if (name.Empty()) return true;
+  char path[Text::kCapacity + 1];
+  std::memcpy(path, name.chars, static_cast<std::size_t>(name.Length()));
+  path[name.Length()] = '\0';
+  // O_NONBLOCK: the probe must never hang on a FIFO or a device.
+  int descriptor = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  // A directory opens for reading but holds no text, as OpenTextFile finds.
+  struct stat status;
+  const bool directory = fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode);
+  close(descriptor);
+  return !directory;
+}

@@ -40,4 +40,9 @@ Text ReadTextLine(TextFile& file);
 /// does): a read-only file or a directory counts as absent.
 bool FileExists(const Text& name);
 
+/// True when `name` opens for reading and is no directory (the empty name
+/// always does): the probe for a file that is only read, so a read-only file
+/// or another user's readable one is present.
+bool FileReadable(const Text& name);
+
 #endif  // QUILLPOST_COMMON_TEXT_FILE_H_

@@ -146,6 +146,41 @@ TEST_F(FileExistsTest, AReadOnlyFileCountsAsAbsent) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
+  const std::string readWrite = MakeFile("rw", 0666);
+  const std::string readOnly = MakeFile("ro", 0444);
+  const std::string othersReadable = MakeFile("others", 0644);
+  const std::string writeOnly = MakeFile("wo", 0222);
+  const std::string fifo = folder_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const struct {
+    std::string name;
+    bool readable;
+  } cases[] = {
+      {"", true},
+      {readWrite, true},
+      {readOnly, true},
+      {othersReadable, true},
+      {fifo, true},
+      {writeOnly, false},
+      {folder_ + "/missing", false},
+      {folder_, false},
+  };
+  // Root may read anything, so the probe runs as an unprivileged user, to
+  // whom the files made here belong to someone else; the exit status answers.
+  for (const auto& c : cases) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      _exit(FileReadable(Text(c.name)) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.readable ? 1 : 0) << '"' << c.name << '"';
+  }
+}
+
 TEST(ReadTextLine, ReadsSourcesPastFourGigabytes) {
   // A sparse file: three GiB of NULs (one line, cut to 255), then two lines.
   char path[] = "/tmp/quill-large-XXXXXX";

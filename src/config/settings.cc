@@ -58,7 +58,7 @@ std::optional<Settings> ParseSettings(TextFile& file) {
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileExists(name) || !OpenTextFile(configFile, name)) FileTrouble(name);
+  if (!FileReadable(name) || !OpenTextFile(configFile, name)) FileTrouble(name);
   std::optional<Settings> settings = ParseSettings(configFile);
   if (!settings) ConfigError();
   if (settings->FrameStyleNumber == 0) settings->FrameStyleNumber = DrawFrameStyleNumber();

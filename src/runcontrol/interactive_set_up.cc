@@ -41,7 +41,7 @@ void InteractiveSetUp(Job& job, const Settings& settings) {
   ClearScreen();
   OpenConsoleEcho();
   ComposeBulletinNames(job, settings);
-  if (!FileExists(job.SourceName)) FileTrouble(job.SourceName);
+  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName);
   if (!FileExists(job.ColourFileName) && !FileExists(job.MonoFileName) &&
       !FileExists(job.PlainFileName)) {
     return;
