@@ -26,13 +26,16 @@ constexpr char kEndOfFile = '\x1A';
 
 // The rules over the whole file: it ends at the first 0x1A or its last byte;
 // a line runs to the next CR or LF; the CR, one LF behind it, or a bare LF
-// is consumed; a line keeps its first 255 characters.
+// is consumed; a line keeps its first 255 characters; a byte order mark
+// that opens the file is skipped.
 struct LineModel {
   std::string_view bytes;
   std::size_t end;
   std::size_t position = 0;
 
-  explicit LineModel(std::string_view b) : bytes(b), end(std::min(b.find(kEndOfFile), b.size())) {}
+  explicit LineModel(std::string_view b) : bytes(b), end(std::min(b.find(kEndOfFile), b.size())) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) position = 3;
+  }
 
   bool AtEnd() const { return position >= end; }
 

@@ -16,16 +16,14 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever it stands
 
-// Makes at least one byte available unless the physical end is reached.
-// Returns false at the end.
-bool Fill(TextFile& file) {
-  if (file.start < file.end) return true;
-  if (file.physicalEnd) return false;
-  file.start = file.end = 0;
+// Reads once more behind the bytes held. Returns false at the physical end.
+bool ReadMore(TextFile& file) {
+  const std::size_t room = TextFile::kBufferSize - file.end;
   for (;;) {
-    ssize_t got = read(file.descriptor, file.buffer, file.readSize);
+    ssize_t got =
+        read(file.descriptor, file.buffer + file.end, file.readSize < room ? file.readSize : room);
     if (got > 0) {
-      file.end = static_cast<std::size_t>(got);
+      file.end += static_cast<std::size_t>(got);
       return true;
     }
     if (got == 0) {
@@ -36,6 +34,28 @@ bool Fill(TextFile& file) {
     if (errno == EINTR) continue;
     RunTimeError(errno, file.name);
   }
+}
+
+// Editors that save UTF-8 may put the byte order mark U+FEFF first; it is no
+// part of the text. Only as many bytes are asked for as still match it.
+void SkipByteOrderMark(TextFile& file) {
+  constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  file.atStart = false;
+  for (std::size_t matched = 0; matched < sizeof kMark; ++matched) {
+    if (file.start + matched == file.end && !ReadMore(file)) return;
+    if (file.buffer[file.start + matched] != kMark[matched]) return;
+  }
+  file.start += sizeof kMark;
+}
+
+// Makes at least one byte available unless the physical end is reached.
+// Returns false at the end.
+bool Fill(TextFile& file) {
+  if (file.atStart) SkipByteOrderMark(file);
+  if (file.start < file.end) return true;
+  if (file.physicalEnd) return false;
+  file.start = file.end = 0;
+  return ReadMore(file);
 }
 
 // The number of bytes of `from[0..n)` in front of the first `stop`; n when
@@ -52,6 +72,7 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
   file.name = name;
   file.start = file.end = 0;
   file.physicalEnd = false;
+  file.atStart = true;
 }
 
 bool OpenTextFile(TextFile& file, const Text& name) {
@@ -75,8 +96,9 @@ bool OpenTextFile(TextFile& file, const Text& name) {
 
 bool AtTextEnd(TextFile& file) { return !Fill(file) || file.buffer[file.start] == kEndOfFile; }
 
-Text ReadTextLine(TextFile& file) {
-  Text line;
+void ReadRawLine(TextFile& file, RawLine& line) {
+  line.length = 0;
+  line.cut = false;
   while (!AtTextEnd(file)) {
     // Take the run of ordinary bytes in the buffer at once; memchr finds its
     // end many bytes a step, and each later stop is looked for only before
@@ -86,7 +108,10 @@ Text ReadTextLine(TextFile& file) {
     n = Before(from, n, kCarriageReturn);
     n = Before(from, n, kLineFeed);
     n = Before(from, n, kEndOfFile);
-    line.Append(std::string_view(reinterpret_cast<const char*>(from), n));
+    const std::size_t room = RawLine::kCapacity - line.length;
+    if (n > room) line.cut = true;
+    std::memcpy(line.bytes + line.length, from, n < room ? n : room);
+    line.length += n < room ? n : room;
     file.start += n;
     if (file.start == file.end) continue;
     if (from[n] == kEndOfFile) break;
@@ -97,7 +122,12 @@ Text ReadTextLine(TextFile& file) {
     }
     break;
   }
-  return line;
+}
+
+Text ReadTextLine(TextFile& file) {
+  RawLine line;
+  ReadRawLine(file, line);
+  return Text(line.View());
 }
 
 bool FileExists(const Text& name) {

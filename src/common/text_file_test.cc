@@ -70,6 +70,13 @@ TEST(ReadTextLine, SplitsAtCrAtCrLfAndAtABareLf) {
       {std::string(255, 'a') + "\n\r\n", {std::string(255, 'a'), ""}},
       {longLine + "\x1A" "after", {std::string(255, 'a')}},
       {longLine, {std::string(255, 'a')}},
+      // A byte order mark is skipped at the very start only.
+      {"\xEF\xBB\xBF" "A\n", {"A"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", {"\xEF\xBB\xBF" "A"}},
+      {"\xEF\xBB" "A", {"\xEF\xBB" "A"}},
+      {"\xEF\xBB\x1A", {"\xEF\xBB"}},
+      {"A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -78,6 +85,28 @@ TEST(ReadTextLine, SplitsAtCrAtCrLfAndAtABareLf) {
       EXPECT_EQ(Lines(c.bytes, readSize), c.lines)
           << "bytes \"" << c.bytes << "\" read size " << readSize;
     }
+  }
+}
+
+TEST(ReadRawLine, KeepsTheFirst1020BytesOfALine) {
+  struct Case {
+    std::size_t length;
+    bool cut;
+  } cases[] = {{0, false}, {255, false}, {1020, false}, {1021, true}, {70000, true}};
+  for (const Case& c : cases) {
+    static TextFile file;
+    std::string line;
+    for (std::size_t i = 0; i < c.length; ++i) line += static_cast<char>('a' + i % 26);
+    const int descriptor = MemoryFile(line + "\n" + "next\r\n");
+    AttachTextFile(file, descriptor, Text("mem"));
+    static RawLine raw;
+    ReadRawLine(file, raw);
+    EXPECT_EQ(raw.View(), line.substr(0, 1020)) << c.length;
+    EXPECT_EQ(raw.cut, c.cut) << c.length;
+    ReadRawLine(file, raw);
+    EXPECT_EQ(raw.View(), "next") << c.length;
+    EXPECT_FALSE(raw.cut);
+    close(descriptor);
   }
 }
 
