@@ -144,3 +144,56 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   }
   close(input);
 }
+
+TEST(ExpandTabs, BlanksUpToTheNextMultipleOf8) {
+  struct Case {
+    std::string text;
+    std::string expanded;
+  } cases[] = {
+      // clang-format off
+      {"", ""},
+      {"no tab", "no tab"},
+      {"\t", Blanks(8)},
+      {"a\t", "a" + Blanks(7)},
+      {"abc\tx", "abc" + Blanks(5) + "x"},
+      {"abcdefg\tx", "abcdefg x"},
+      {"abcdefgh\tx", "abcdefgh" + Blanks(8) + "x"},
+      {"\t\tx", Blanks(16) + "x"},
+      {"a\tb\tc", "a" + Blanks(7) + "b" + Blanks(7) + "c"},
+      {" \t", Blanks(8)},
+      // Near the end the result keeps its first 255 characters.
+      {std::string(247, 'x') + "\tz", std::string(247, 'x') + " z"},
+      {std::string(248, 'x') + "\tz", std::string(248, 'x') + Blanks(7)},
+      {std::string(250, 'x') + "\tz", std::string(250, 'x') + Blanks(5)},
+      {std::string(254, 'x') + "\t", std::string(254, 'x') + " "},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandTabs(Text(c.text)).View(), c.expanded) << '"' << c.text << '"';
+  }
+}
+
+TEST(WriteBodyLines, ReadsUtf8AndExpandsTabsAfterIt) {
+  // "é" is one column wide once it is code page 437, so the tab stops at 8.
+  const std::string source = "caf\xC3\xA9\tx\n\tcaf\x82\r\n";
+  static TextFile file;
+  static OutputSet out;
+  const int input = memfd_create("source", MFD_CLOEXEC);
+  ASSERT_EQ(write(input, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+  lseek(input, 0, SEEK_SET);
+  AttachTextFile(file, input, Text("source"));
+  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
+  for (BulletinFile* sink : sinks) {
+    sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
+    sink->name = Text("sink");
+  }
+  WriteBodyLines(out, file, BlueBoard(), FrameStyles[0]);
+  FlushBulletinFile(out.PlainFile);
+  std::string plain(static_cast<std::size_t>(lseek(out.PlainFile.descriptor, 0, SEEK_END)), '\0');
+  ASSERT_EQ(pread(out.PlainFile.descriptor, plain.data(), plain.size(), 0),
+            static_cast<ssize_t>(plain.size()));
+  EXPECT_EQ(plain, " " BAR " caf\x82" + Blanks(4) + "x" + Blanks(66) + BAR "\r\n" +  //
+                       " " BAR " " + Blanks(8) + "caf\x82" + Blanks(63) + BAR "\r\n");
+  for (BulletinFile* sink : sinks) close(sink->descriptor);
+  close(input);
+}

@@ -5,6 +5,7 @@
 
 #include <sys/time.h>
 
+#include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "console/console.h"
 #include "runcontrol/file_trouble.h"
@@ -50,9 +51,9 @@ std::optional<Settings> ParseSettings(TextFile& file) {
   std::optional<std::uint8_t> style = ReadNumberLine(file, 4);
   if (!style) return std::nullopt;
   s.FrameStyleNumber = *style;
-  s.BoardName = ReadTextLine(file);
-  s.SysopName = ReadTextLine(file);
-  s.PauseLine = ReadTextLine(file);
+  s.BoardName = ReadDecodedLine(file);
+  s.SysopName = ReadDecodedLine(file);
+  s.PauseLine = ReadDecodedLine(file);
   return s;
 }
 

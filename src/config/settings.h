@@ -56,7 +56,9 @@ inline const FrameStyle& RunFrameStyle(const Settings& settings) {
 
 /// Reads the eleven lines from `file`. Empty when a numeric line is not a
 /// number in its range; the lines behind the first bad one are not read. A
-/// FrameStyleNumber of 0 is left for the caller to draw.
+/// FrameStyleNumber of 0 is left for the caller to draw. The names and the
+/// pause line are read as UTF-8 or code page 437, whichever they are; the
+/// numbers and the suffixes byte for byte.
 std::optional<Settings> ParseSettings(TextFile& file);
 
 /// Reads and tests QUILL.CFG in the working directory. Returns only with

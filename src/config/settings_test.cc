@@ -105,6 +105,21 @@ TEST(ParseSettings, ShortLongAndOddFiles) {
   EXPECT_EQ(longer->PauseLine.View(), "Pause");
 }
 
+TEST(ParseSettings, NamesMayBeUtf8WhileNumbersAndSuffixesStayBytes) {
+  // Saved by a Linux editor: a byte order mark, LF line ends, UTF-8 names.
+  std::optional<Settings> s = Parse(
+      "\xEF\xBB\xBF"
+      "1\n14\n15\n11\n.\xC3\xA9\n.MON\n.ASC\n1\n"
+      "Caf\xC3\xA9 \xE2\x80\x9C"
+      "BBS\xE2\x80\x9D\nSysop \x82\n\xE2\x80\xA2 Pause\n");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->BackgroundColour, 1);
+  EXPECT_EQ(s->ColourSuffix.View(), ".\xC3\xA9") << "a suffix names a file as the system spells it";
+  EXPECT_EQ(s->BoardName.View(), "Caf\x82 \"BBS\"");
+  EXPECT_EQ(s->SysopName.View(), "Sysop \x82") << "code page 437 stays as it is";
+  EXPECT_EQ(s->PauseLine.View(), "* Pause");
+}
+
 TEST(FrameStyles, HoldTheFourStylesInPieceOrder) {
   const std::string expected[4] = {
       "\xCD\xBA\xC9\xCB\xBB\xCC\xCE\xB9\xC8\xCA\xBC",
