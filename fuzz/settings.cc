@@ -35,19 +35,23 @@ TextFile lineFile;
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const int configDescriptor = MemoryFile(Bytes(data, size));
   AttachTextFile(configFile, configDescriptor, Text("QUILL.CFG"));
-  const std::optional<Settings> settings = ParseSettings(configFile);
+  SettingsFault fault;
+  const std::optional<Settings> settings = ParseSettings(configFile, &fault);
 
   const int lineDescriptor = MemoryFile(Bytes(data, size));
   AttachTextFile(lineFile, lineDescriptor, Text("QUILL.CFG"));
   Text lines[11];
-  for (int i = 0; i < 11; ++i)
+  for (int i = 0; i < 11; ++i) {
     lines[i] = i < 8 ? ReadTextLine(lineFile) : ReadDecodedLine(lineFile);
+  }
 
   bool valid = true;
   for (const NumericLine& numeric : kNumericLines) {
     const std::optional<std::int32_t> value = ParseNumber(lines[numeric.index]);
     if (!value || *value < 0 || *value > numeric.highest) {
       valid = false;
+      Require(fault.line == numeric.index + 1 && !fault.reason.Empty(),
+              "a refusal names the first numeric line that fails");
       break;
     }
   }

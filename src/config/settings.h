@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "common/text_file.h"
+#include "config/settings_fault.h"
 
 /// The eleven box-drawing characters of one frame, code page 437.
 struct FrameStyle {
@@ -58,8 +59,9 @@ inline const FrameStyle& RunFrameStyle(const Settings& settings) {
 /// number in its range; the lines behind the first bad one are not read. A
 /// FrameStyleNumber of 0 is left for the caller to draw. The names and the
 /// pause line are read as UTF-8 or code page 437, whichever they are; the
-/// numbers and the suffixes byte for byte.
-std::optional<Settings> ParseSettings(TextFile& file);
+/// numbers and the suffixes byte for byte. On failure `fault`, when given,
+/// says which line is wrong and why.
+std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault = nullptr);
 
 /// Reads and tests QUILL.CFG in the working directory. Returns only with
 /// complete settings and a FrameStyleNumber in 1..4; a missing file ends the
@@ -67,6 +69,8 @@ std::optional<Settings> ParseSettings(TextFile& file);
 Settings ReadSettings();
 
 /// The configuration error screen; ends the process with exit code 0.
-[[noreturn]] void ConfigError();
+/// `reason`, the sentence of the SettingsFault that refused the file, is not
+/// drawn yet.
+[[noreturn]] void ConfigError(const Text& reason);
 
 #endif  // QUILLPOST_CONFIG_SETTINGS_H_
