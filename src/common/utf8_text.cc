@@ -89,6 +89,11 @@ Decoded DecodeOne(std::string_view bytes) {
 // How many of `bytes` to read as UTF-8, or none when the line is not UTF-8
 // or is plain ASCII (which reads the same either way).
 std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
+  // Most lines are ASCII, which one pass without branches (the compiler
+  // makes it wide) settles before any decoding.
+  unsigned char any = 0;
+  for (char c : bytes) any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
+  if (any < 0x80) return std::nullopt;
   bool high = false;
   for (std::size_t i = 0; i < bytes.size();) {
     const Decoded d = DecodeOne(bytes.substr(i));
