@@ -1,12 +1,13 @@
 // The composer's body-line path against the least any program must do to
 // produce the same bytes, and the heap allocations each source line costs.
 //
-// Every sink is a BulletinFile on /dev/null with the OutputSet's own 64 KiB
-// buffering, the console echo among them (consoleIsTerminal false), so the
-// figures leave out the disk and the terminal and show the composer alone.
-// The baselines copy the precomputed bytes of the same lines into the same
-// kind of buffers and flush them the same way; the ratios at the end are the
-// composer's time over theirs.
+// Every bulletin file is a BulletinFile on /dev/null with the OutputSet's own
+// 64 KiB buffering, and the console echo renders each line but, with no
+// terminal open, writes nothing, so the figures leave out the disk and the
+// terminal and show the composer alone. The baselines copy the precomputed
+// bytes of the same lines into the same kind of buffers, flush them the same
+// way and have the echo render the same colour lines; the ratios at the end
+// are the composer's time over theirs.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +29,8 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "runcontrol/output_set.h"
+#include "testing/boards.h"
+#include "testing/memory_file.h"
 
 namespace {
 
@@ -36,17 +38,7 @@ namespace {
 // the branch predictor cannot learn the lines.
 constexpr std::size_t kLineCount = 4096;
 
-Settings BenchSettings() {
-  Settings settings;
-  settings.BackgroundColour = 1;
-  settings.FrameColour = 14;
-  settings.TextColour = 15;
-  settings.HighlightColour = 11;
-  settings.FrameStyleNumber = 1;
-  return settings;
-}
-
-const Settings kSettings = BenchSettings();
+const Settings kSettings = StandardBoard();
 const FrameStyle& kStyle = RunFrameStyle(kSettings);
 
 LineKind KindOf(const benchmark::State& state) {
@@ -93,8 +85,6 @@ OutputSet& Sinks() {
   OpenSink(gSinks.PlainFile, "plain");
   OpenSink(gSinks.MonoFile, "mono");
   OpenSink(gSinks.ColourFile, "colour");
-  OpenSink(gSinks.ConsoleEcho, "console");
-  gSinks.consoleIsTerminal = false;
   return gSinks;
 }
 
@@ -103,13 +93,7 @@ int SourceDescriptor(LineKind kind) {
   static std::map<LineKind, int> descriptors;
   auto found = descriptors.find(kind);
   if (found != descriptors.end()) return found->second;
-  const std::string& bytes = CorpusOf(kind).sourceBytes;
-  const int descriptor = memfd_create("source", MFD_CLOEXEC);
-  if (descriptor < 0 ||
-      write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::perror("memfd");
-    std::exit(1);
-  }
+  const int descriptor = MemoryFile(CorpusOf(kind).sourceBytes);
   descriptors[kind] = descriptor;
   return descriptor;
 }
@@ -123,6 +107,19 @@ void ReportLines(benchmark::State& state, std::uint64_t lines, std::uint64_t all
       static_cast<double>(allocations) / static_cast<double>(lines == 0 ? 1 : lines);
 }
 
+// Runs `step` once per iteration; each step stands for `linesPerStep` source
+// lines of `bytesPerStep` bytes, and the heap allocations of the whole loop
+// are counted against them.
+template <typename Step>
+void TimeSteps(benchmark::State& state, std::uint64_t linesPerStep, std::size_t bytesPerStep,
+               Step step) {
+  const std::uint64_t before = HeapAllocations();
+  for (auto _ : state) step();
+  const std::uint64_t allocations = HeapAllocations() - before;
+  const auto steps = static_cast<std::uint64_t>(state.iterations());
+  ReportLines(state, steps * linesPerStep, allocations, steps * bytesPerStep);
+}
+
 void CopyLine(BulletinFile& file, const std::string& bytes) {
   if (file.used + bytes.size() > BulletinFile::kBufferSize) FlushBulletinFile(file);
   std::memcpy(file.buffer + file.used, bytes.data(), bytes.size());
@@ -133,7 +130,8 @@ void CopyFourSinks(OutputSet& out, const Corpus& corpus, std::size_t index) {
   CopyLine(out.PlainFile, corpus.plainBytes[index]);
   CopyLine(out.MonoFile, corpus.plainBytes[index]);
   CopyLine(out.ColourFile, corpus.colourBytes[index]);
-  CopyLine(out.ConsoleEcho, corpus.colourBytes[index]);
+  const std::string& colour = corpus.colourBytes[index];
+  WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
 }
 
 std::size_t AverageSourceLine(const Corpus& corpus) {
@@ -144,29 +142,21 @@ void BM_FrameAndEmit(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OutputSet& out = Sinks();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     const BodyLine line = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
-    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, &line.ColourLine);
+    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 void BM_CopyOnly(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OutputSet& out = Sinks();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     CopyFourSinks(out, corpus, index);
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 // The whole loop as the run makes it: the source read through TextFile.
@@ -175,15 +165,11 @@ void BM_WriteBodyLines(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(kind);
   const int descriptor = SourceDescriptor(kind);
   OutputSet& out = Sinks();
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
     AttachTextFile(gSource, descriptor, Text("source"));
     WriteBodyLines(out, gSource, kSettings, kStyle);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto passes = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, passes * kLineCount, allocations, passes * corpus.sourceBytes.size());
+  });
 }
 
 // Its baseline: the same source read in the reader's 64 KiB blocks, and the
@@ -193,16 +179,12 @@ void BM_ReadAndCopy(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(kind);
   const int descriptor = SourceDescriptor(kind);
   OutputSet& out = Sinks();
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
     while (read(descriptor, gSource.buffer, TextFile::kBufferSize) > 0) {
     }
     for (std::size_t index = 0; index < kLineCount; ++index) CopyFourSinks(out, corpus, index);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto passes = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, passes * kLineCount, allocations, passes * corpus.sourceBytes.size());
+  });
 }
 
 // Not the composer: the terminal echo renders each colour line before its one
@@ -213,15 +195,11 @@ void BM_ConsoleEchoRender(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
   OpenConsoleEcho();
   std::size_t index = 0;
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) {
+  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
     const std::string& colour = corpus.colourBytes[index];
     WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
     index = (index + 1) & (kLineCount - 1);
-  }
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto lines = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, lines, allocations, lines * AverageSourceLine(corpus));
+  });
 }
 
 BENCHMARK(BM_FrameAndEmit)->ArgName("longest")->Arg(0)->Arg(1);

@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/e2e/harness/process_probe.h"
+
 extern char** environ;
 
 namespace {
@@ -132,29 +134,6 @@ Outcome Reap(pid_t child) {
     if (errno != EINTR) Fail("wait4");
   }
   return outcome;
-}
-
-// True while `pid` sleeps in read, poll, select, pselect6, ppoll or an epoll
-// wait (their x86-64 numbers), as a program does that waits for a key.
-bool WaitsForInput(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::FILE* stat = std::fopen((proc + "/stat").c_str(), "r");
-  if (stat == nullptr) return false;
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-  std::fclose(stat);
-  // The state follows the command name, which is in parentheses.
-  const char* close = std::strrchr(line, ')');
-  if (!read || close == nullptr || close[1] != ' ' || close[2] != 'S') return false;
-  std::FILE* syscall = std::fopen((proc + "/syscall").c_str(), "r");
-  if (syscall == nullptr) return false;
-  long call = -1;
-  const bool parsed = std::fscanf(syscall, "%ld", &call) == 1;
-  std::fclose(syscall);
-  for (long input : {0L, 7L, 23L, 232L, 270L, 271L, 281L, 441L}) {
-    if (parsed && call == input) return true;
-  }
-  return false;
 }
 
 int ExitCode(int status) {
@@ -257,7 +236,9 @@ int RunInTerminal(const Options& options, std::vector<char*>& environment) {
     if (!keySent && prompt.Seen(buffer, count)) {
       // A program under a tracer never shows the wait itself; it gets the key
       // after a while all the same.
-      for (const double since = Now(); !WaitsForInput(child) && Now() - since < 5;) usleep(200);
+      for (const double since = Now();
+           e2e::SleepOf(child) != e2e::Sleep::kInput && Now() - since < 5;)
+        usleep(200);
       if (write(master, "$", 1) != 1) Fail("write the key");
       keySent = true;
       keyTime = lastRead = Now();

@@ -22,7 +22,7 @@ set(QUILL_BENCH_DIR ${PROJECT_BINARY_DIR}/bench)
 
 add_executable(composer_bench ${PROJECT_SOURCE_DIR}/bench/composer_bench.cc
                               ${PROJECT_SOURCE_DIR}/bench/allocation_count.cc)
-target_link_libraries(composer_bench PRIVATE quillcore benchmark::benchmark)
+target_link_libraries(composer_bench PRIVATE quillcore quilltesting benchmark::benchmark)
 
 add_executable(pty_run ${PROJECT_SOURCE_DIR}/bench/pty_run.cc)
 target_link_libraries(pty_run PRIVATE util)
@@ -39,7 +39,7 @@ add_library(write_sizes_preload SHARED ${PROJECT_SOURCE_DIR}/bench/write_sizes_p
 
 foreach(target composer_bench pty_run writes_baseline make_source allocation_count_preload
                write_sizes_preload)
-  target_compile_options(${target} PRIVATE ${QUILL_WARNINGS})
+  target_link_libraries(${target} PRIVATE quill_warnings)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILL_BENCH_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${QUILL_BENCH_DIR})

@@ -1,12 +1,14 @@
-# Sanitizer support: the libFuzzer targets (QUILL_BUILD_FUZZERS, clang only)
-# and the runtime defaults of the AddressSanitizer build (the asan preset).
+# Sanitizer support: the runtime defaults of the AddressSanitizer build (the
+# asan preset) and the libFuzzer targets (QUILL_BUILD_FUZZERS, clang only),
+# which tools/fuzz.sh builds and runs.
 
 # The asan preset compiles everything with -fsanitize=address,undefined
-# through CMAKE_CXX_FLAGS. The end-to-end tests start the program with an
-# environment of their own, where no ASAN_OPTIONS from ctest arrives, so the
-# defaults are compiled into every executable: a sanitizer report must abort
-# (a signal no exit code of the program can be taken for), and the preloaded
-# fake clock comes before the sanitizer runtime in the library list.
+# through CMAKE_CXX_FLAGS. The sanitizer options live here alone, compiled
+# into every executable, not in the environment: the end-to-end tests start
+# the program with an environment of their own, where no ASAN_OPTIONS from
+# ctest would arrive. A sanitizer report must abort (a signal no exit code of
+# the program can be taken for), and the preloaded fake clock comes before the
+# sanitizer runtime in the library list.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
   set(QUILL_SANITIZER_DEFAULTS ${PROJECT_BINARY_DIR}/sanitizer/sanitizer_defaults.cc)
   # Written only when it changes, so a reconfigure relinks nothing.
@@ -17,8 +19,8 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
 /// AddressSanitizer: abort on a report; libfaketime may be preloaded first.
 extern "C" __attribute__((visibility("default"), used, no_sanitize("address"))) const char*
 __asan_default_options() {
-  return "abort_on_error=1:verify_asan_link_order=0:detect_stack_use_after_return=1:"
-         "check_initialization_order=1:strict_init_order=1";
+  return "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0:"
+         "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
 }
 
 /// UndefinedBehaviorSanitizer: abort on a report, with the stack.
@@ -26,14 +28,14 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
   return "abort_on_error=1:halt_on_error=1:print_stacktrace=1";
 }
 ]=] @ONLY)
-  foreach(target quillpost unit_tests e2e_tests)
+  foreach(target quillpost dump_title_screen unit_tests e2e_tests)
     if(TARGET ${target})
       target_sources(${target} PRIVATE ${QUILL_SANITIZER_DEFAULTS})
     endif()
   endforeach()
 endif()
 
-option(QUILL_BUILD_FUZZERS "Build the libFuzzer targets and their short ctest runs (clang)" OFF)
+option(QUILL_BUILD_FUZZERS "Build the libFuzzer targets (clang); tools/fuzz.sh runs them" OFF)
 if(NOT QUILL_BUILD_FUZZERS)
   return()
 endif()
@@ -42,45 +44,24 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   return()
 endif()
 
-set(QUILL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz.<target> test runs its fuzzer")
 set(QUILL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                           -fno-omit-frame-pointer)
 
 # The core once more, instrumented for coverage and the sanitizers; the main
-# that libFuzzer brings is linked only into the targets. The title screen is
-# left out: no target reaches it, and clang 14 rejects its consteval picture
-# builder, which calls a consteval function from a consteval member template.
-set(QUILL_FUZZ_CORE_SOURCES ${QUILL_CORE_SOURCES})
-list(FILTER QUILL_FUZZ_CORE_SOURCES EXCLUDE REGEX "/title_screen\\.cc$")
-add_library(quillcore_fuzz STATIC ${QUILL_FUZZ_CORE_SOURCES})
+# that libFuzzer brings is linked only into the targets.
+add_library(quillcore_fuzz STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(quillcore_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(quillcore_fuzz PRIVATE ${QUILL_WARNINGS}
-                       PUBLIC -fsanitize=fuzzer-no-link ${QUILL_FUZZ_SANITIZERS})
+target_link_libraries(quillcore_fuzz PRIVATE quill_warnings)
+target_compile_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer-no-link ${QUILL_FUZZ_SANITIZERS})
 target_link_options(quillcore_fuzz PUBLIC -fsanitize=fuzzer ${QUILL_FUZZ_SANITIZERS})
 
-enable_testing()
 add_custom_target(fuzzers)
 file(GLOB QUILL_FUZZ_TARGETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*.cc)
 foreach(source ${QUILL_FUZZ_TARGETS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(fuzz_${name} PRIVATE quillcore_fuzz)
-  target_compile_options(fuzz_${name} PRIVATE ${QUILL_WARNINGS})
+  target_link_libraries(fuzz_${name} PRIVATE quillcore_fuzz quilltesting quill_warnings)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   add_dependencies(fuzzers fuzz_${name})
-
-  # The fuzzer adds what it finds to its first corpus directory, so it runs
-  # over a scratch copy and the seeds in the tree stay as they are. A crash
-  # leaves its input in fuzz-artifacts/<name>/ and fails the test.
-  set(work ${PROJECT_BINARY_DIR}/fuzz-work/${name})
-  set(artifacts ${PROJECT_BINARY_DIR}/fuzz-artifacts/${name})
-  add_test(NAME fuzz.${name}
-           COMMAND sh -c [=[rm -rf "$2" && mkdir -p "$2" "$3" && cp -R "$4"/. "$2"/ &&
-                            exec "$1" -max_total_time="$5" -timeout=10 -print_final_stats=1 \
-                                 -artifact_prefix="$3"/ "$2"]=]
-                   sh $<TARGET_FILE:fuzz_${name}> ${work} ${artifacts}
-                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} ${QUILL_FUZZ_SECONDS})
-  math(EXPR timeout "${QUILL_FUZZ_SECONDS} + 120")
-  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz)
 endforeach()

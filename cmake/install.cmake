@@ -1,41 +1,66 @@
 # Installation the Unix way: the executables in bin, the manual page in
-# man1, the README and an example board under the package's doc folder, all
+# man1, the README, the copyright, the changelog and an example board under
+# the package's doc folder, all
 # placed by GNUInstallDirs so that `cmake --install --prefix` is honoured. The
 # Debian package is built by CPack from the same rules.
 
 include(GNUInstallDirs)
 
-install(TARGETS quillpost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(QUILL_INSTALLED_EXECUTABLES quillpost)
 if(TARGET quillpost286)
-  install(TARGETS quillpost286 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND QUILL_INSTALLED_EXECUTABLES quillpost286)
+endif()
+install(TARGETS ${QUILL_INSTALLED_EXECUTABLES} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# strip(1) keeps the compilers' notes in .comment; a stripped install drops
+# them as Debian's own packages do.
+if(CMAKE_OBJCOPY)
+  foreach(executable IN LISTS QUILL_INSTALLED_EXECUTABLES)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${executable}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 
-# Debian ships its manual pages compressed. gzip -n leaves the name and time
-# stamp out of the stream, so the page, and the package, come out the same on
-# every build.
-set(QUILL_MAN_SOURCE ${PROJECT_SOURCE_DIR}/docs/quillpost.1)
-set(QUILL_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+# Debian ships its manual pages and changelogs compressed. gzip -n leaves the
+# name and time stamp out of the stream, so the files, and the package, come
+# out the same on every build. Without gzip the files go uncompressed.
 find_program(QUILL_GZIP gzip)
-if(QUILL_GZIP)
-  set(QUILL_MAN_PAGE ${QUILL_MAN_DIR}/quillpost.1.gz)
-  add_custom_command(
-    OUTPUT ${QUILL_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILL_MAN_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${QUILL_MAN_SOURCE} ${QUILL_MAN_DIR}/quillpost.1
-    COMMAND ${QUILL_GZIP} -9nf ${QUILL_MAN_DIR}/quillpost.1
-    DEPENDS ${QUILL_MAN_SOURCE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-else()
-  set(QUILL_MAN_PAGE ${QUILL_MAN_DIR}/quillpost.1)
-  add_custom_command(
-    OUTPUT ${QUILL_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${QUILL_MAN_SOURCE} ${QUILL_MAN_PAGE}
-    DEPENDS ${QUILL_MAN_SOURCE}
-    VERBATIM)
-endif()
-add_custom_target(quillpost_man_page ALL DEPENDS ${QUILL_MAN_PAGE})
+set(QUILL_PACKAGE_FILES_DIR ${PROJECT_BINARY_DIR}/package-files)
+# quill_compressed_copy(SOURCE NAME OUT_VARIABLE): the build folder's copy of
+# SOURCE called NAME, gzipped when gzip is there; its path goes to
+# OUT_VARIABLE.
+function(quill_compressed_copy source name outVariable)
+  set(copy ${QUILL_PACKAGE_FILES_DIR}/${name})
+  if(QUILL_GZIP)
+    set(output ${copy}.gz)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILL_PACKAGE_FILES_DIR}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+      COMMAND ${QUILL_GZIP} -9nf ${copy}
+      DEPENDS ${source}
+      COMMENT "Compressing ${name}"
+      VERBATIM)
+  else()
+    set(output ${copy})
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+      DEPENDS ${source}
+      VERBATIM)
+  endif()
+  set(${outVariable} ${output} PARENT_SCOPE)
+endfunction()
+
+quill_compressed_copy(${PROJECT_SOURCE_DIR}/docs/quillpost.1 quillpost.1 QUILL_MAN_PAGE)
+# A package that is its own upstream (a native package) calls it changelog.
+quill_compressed_copy(${PROJECT_SOURCE_DIR}/packaging/changelog changelog QUILL_CHANGELOG)
+add_custom_target(quillpost_package_files ALL DEPENDS ${QUILL_MAN_PAGE} ${QUILL_CHANGELOG})
 install(FILES ${QUILL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(QUILL_MAN_DIR ${QUILL_PACKAGE_FILES_DIR})
 
 # One page documents both executables; `man quillpost286` reaches it through
 # a relative link, which survives any prefix and DESTDIR.
@@ -45,9 +70,18 @@ if(TARGET quillpost286)
   file(MAKE_DIRECTORY ${QUILL_MAN_DIR})
   file(CREATE_LINK ${QUILL_MAN_NAME} ${QUILL_MAN_DIR}/${QUILL_MAN_LINK_NAME} SYMBOLIC)
   install(FILES ${QUILL_MAN_DIR}/${QUILL_MAN_LINK_NAME} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quillpost)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures and its link to the developers' notes keep their
+# places beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${QUILL_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/title.png ${PROJECT_SOURCE_DIR}/docs/bulletin.png
+              ${PROJECT_SOURCE_DIR}/docs/three_files.png ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The board's files are named one by one: bulletins made by trying the
 # example lie in the same folder and must not be shipped.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/board/QUILL.CFG
@@ -57,8 +91,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/board/QUILL.CFG
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillpost)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Quillpost developers")
-set(CPACK_PACKAGE_CONTACT "Quillpost developers <quillpost@localhost>")
+set(QUILL_MAINTAINER "Quillpost maintainers <maintainers@quillpost.org>")
+set(CPACK_PACKAGE_VENDOR "the Quillpost authors")
+set(CPACK_PACKAGE_CONTACT ${QUILL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulletin maker for BBS sysops")
 # The long description goes into the control file line by line, so it is
 # wrapped here to the width Debian tools show.
@@ -66,18 +101,20 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Quillpost turns one plain text file into the three bulletins a
 bulletin-board system shows its callers: a colour ANSI file, a mono ANSI
 file and a plain file, each a framed page in code page 437 with CR LF line
-ends. It runs in an 80 x 25 terminal and draws the colour bulletin while it
-writes them.")
+ends. Run by hand in an 80 x 25 terminal, it draws the colour bulletin
+while it writes them; with --batch it makes them from a script or a cron
+job, with no terminal at all.")
 if(TARGET quillpost286)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 The package also holds quillpost286, the same program built for any x86
-processor from the i386 on and linked statically.")
+processor from the i486 on and linked statically.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillpost developers <quillpost@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILL_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quillpost.org/)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the versions the executables need from their symbols;

@@ -24,6 +24,7 @@
 #include "composer/header_block.h"
 #include "config/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "testing/boards.h"
 
 namespace {
 
@@ -260,8 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   settings.SysopName = Text(input.ConsumeRandomLengthString(300));
   settings.PauseLine = Text(input.ConsumeRandomLengthString(300));
   const Text body(input.ConsumeRandomLengthString(300));
-  Text date("03-05-1995");
-  Text time("09:04:07");
+  Text date = kPinnedDate;
+  Text time = kPinnedTime;
   if (!standardClock) {
     date = Text(input.ConsumeRandomLengthString(300));
     time = Text(input.ConsumeRandomLengthString(300));

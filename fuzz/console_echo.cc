@@ -138,6 +138,25 @@ void CheckTerminalBytes(std::string_view out, bool cp437) {
   if (!cp437) Require(WellFormedUtf8(out), "a UTF-8 terminal gets well-formed UTF-8, no C1");
 }
 
+// RenderEcho and EndEchoLine into a growing string: the output of a whole
+// input outgrows one ScreenBytes, so it renders in pieces of 1024 bytes.
+void Render(EchoState& echo, ScreenState& screen, std::string_view bytes, std::string& out) {
+  ScreenBytes piece;
+  do {
+    const std::string_view part = bytes.substr(0, 1024);
+    bytes.remove_prefix(part.size());
+    piece.Clear();
+    RenderEcho(echo, screen, part, piece);
+    out += piece.View();
+  } while (!bytes.empty());
+}
+
+void EndLine(EchoState& echo, ScreenState& screen, std::string& out) {
+  ScreenBytes piece;
+  EndEchoLine(echo, screen, piece);
+  out += piece.View();
+}
+
 bool OnScreen(const ScreenState& screen) {
   return screen.column >= 1 && screen.column <= kScreenColumns && screen.row >= 1 &&
          screen.row <= kScreenRows;
@@ -167,16 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     ++lines;
     for (char c : line) {
       const std::size_t before = out.size();
-      RenderEcho(echo, screen, std::string_view(&c, 1), out);
+      Render(echo, screen, std::string_view(&c, 1), out);
       Require(OnScreen(screen), "the cursor stays within 80 x 25");
       // A CR the line did not bring is the echo's own wrap behind column 80.
       if (c != '\r' && out.find('\r', before) != std::string::npos) wrapped = true;
     }
-    EndEchoLine(echo, screen, out);
+    EndLine(echo, screen, out);
     Require(OnScreen(screen), "the cursor stays within 80 x 25");
 
-    RenderEcho(wholeEcho, wholeScreen, line, wholeOut);
-    EndEchoLine(wholeEcho, wholeScreen, wholeOut);
+    Render(wholeEcho, wholeScreen, line, wholeOut);
+    EndLine(wholeEcho, wholeScreen, wholeOut);
     Require(wholeOut == out, "a line renders the same at once as byte by byte");
   }
 
@@ -191,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     EchoState againEcho;
     ScreenState againScreen = start;
     std::string again;
-    RenderEcho(againEcho, againScreen, out, again);
+    Render(againEcho, againScreen, out, again);
     Require(again == out, "the echo's own output renders to itself");
   }
   return 0;

@@ -17,6 +17,7 @@
 #include "config/parse_number.h"
 #include "config/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "testing/memory_file.h"
 
 namespace {
 

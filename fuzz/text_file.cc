@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
+#include "testing/memory_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Renders bulletins to a PNG picture with ansilove, as a PC text screen with an
 # ANSI driver shows them.
 #

@@ -1,37 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building and testing Quillpost need (Debian 12), builds both
-# executables and runs the whole test suite. Run from anywhere; needs root or sudo
-# for the package step, which it skips when everything is already there.
+# The whole test of Quillpost, on a machine set up by tools/install_packages.sh:
+# the tree's formatting and include graph, the fuzz targets for a short fixed
+# budget each, the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the ordinary build of both executables and
+# the whole suite; the last summary is the ordinary suite's. Run from anywhere.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILL_BUILD_DIR:-$top/build}
 
-packages=(
-  cmake g++ g++-multilib make pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev faketime libfaketime
-  util-linux strace valgrind
-  clang libclang-rt-14-dev
-  boxes
-  dpkg-dev man-db
-)
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# The fuzz targets for a short fixed budget each, then the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the ordinary build;
-# the last summary is the ordinary suite's.
+bash "$top/tools/check_format.sh"
+bash "$top/tools/check_includes.sh"
 bash "$top/tools/fuzz.sh" 10
 bash "$top/tools/sanitize.sh" --output-on-failure
 

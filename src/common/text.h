@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <iosfwd>
+#include <ostream>
 #include <string_view>
 
 /// A PC text attribute: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
@@ -62,7 +63,34 @@ Text Centre(const Text& s);
 /// `s` with blanks appended until it is at least `n` characters long.
 Text PadRight(const Text& s, int n);
 
+/// `text` with a NUL behind it, for the system calls that take a name; as for
+/// any C caller, a NUL inside the name ends it there.
+struct NulTerminated {
+  explicit NulTerminated(std::string_view text) {
+    const std::size_t n = text.size() < Text::kCapacity ? text.size() : Text::kCapacity;
+    std::memcpy(chars, text.data(), n);
+    chars[n] = '\0';
+  }
+  explicit NulTerminated(const Text& text) : NulTerminated(text.View()) {}
+
+  char chars[Text::kCapacity + 1];
+};
+
 /// Shows the bytes of a Text in failing tests, hard-to-see ones as \xNN.
-void PrintTo(const Text& t, std::ostream* os);
+/// Inline, so that only the tests, which print, need the library's streams.
+inline void PrintTo(const Text& t, std::ostream* os) {
+  *os << '"';
+  for (char c : t.View()) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
+      *os << c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      *os << escaped;
+    }
+  }
+  *os << "\" (" << t.Length() << " bytes)";
+}
 
 #endif  // QUILLPOST_COMMON_TEXT_H_

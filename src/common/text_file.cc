@@ -2,13 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -80,8 +79,8 @@ bool OpenTextFile(TextFile& file, const Text& name) {
     AttachTextFile(file, STDIN_FILENO, name);
     return true;
   }
-  std::string path(name.View());
-  int descriptor = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const NulTerminated path(name);
+  int descriptor = open(path.chars, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return false;
   // A directory opens on Linux but holds no text: it counts as a file that
   // cannot be opened, as it does everywhere else.
@@ -132,9 +131,9 @@ Text ReadTextLine(TextFile& file) {
 
 bool FileExists(const Text& name) {
   if (name.Empty()) return true;
-  std::string path(name.View());
+  const NulTerminated path(name);
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
-  int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int descriptor = open(path.chars, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return false;
   close(descriptor);
   return true;

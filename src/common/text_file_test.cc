@@ -5,23 +5,16 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "testing/memory_file.h"
+#include "testing/scratch_folder.h"
 
-// An in-memory file holding `bytes`, read back through the real reader.
-int MemoryFile(const std::string& bytes) {
-  int descriptor = memfd_create("source", MFD_CLOEXEC);
-  EXPECT_GE(descriptor, 0);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(descriptor, 0, SEEK_SET);
-  return descriptor;
-}
+namespace {
 
 // Every line the reader gives until AtTextEnd, and the descriptor's offset
 // afterwards (where reading stopped).
@@ -135,13 +128,7 @@ TEST(TextFileDeathTest, AReadFailureEndsTheRunWithItsErrorNumber) {
 
 class FileExistsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill-exists-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    chmod(folder_.c_str(), 0777);
-  }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+  void SetUp() override { chmod(folder_.c_str(), 0777); }
 
   std::string MakeFile(const char* leaf, mode_t mode) {
     std::string path = folder_ + "/" + leaf;
@@ -151,7 +138,8 @@ class FileExistsTest : public testing::Test {
     return path;
   }
 
-  std::string folder_;
+  ScratchFolder scratch_{"exists"};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(FileExistsTest, OnlyWhatOpensForReadingAndWritingExists) {

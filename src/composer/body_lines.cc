@@ -79,6 +79,6 @@ void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
   BodyLine line;
   while (!AtTextEnd(source)) {
     ComposeBodyLine(ExpandTabs(ReadDecodedLine(source)), frame, line);
-    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, &line.ColourLine);
+    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
   }
 }

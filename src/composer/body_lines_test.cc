@@ -2,37 +2,21 @@
 
 #include <string>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#define ESC "\x1B"
-#define FRAME_CODE ESC "[0;44;1;33m"  // bright yellow on blue
-#define TEXT_CODE ESC "[0;44;1;37m"   // bright white on blue
-#define BAR "\xBA"
-
-namespace {
-
-Settings BlueBoard() {
-  Settings s;
-  s.BackgroundColour = 1;
-  s.FrameColour = 14;
-  s.TextColour = 15;
-  s.HighlightColour = 11;
-  return s;
-}
-
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-}  // namespace
+#include "testing/boards.h"
+#include "testing/escapes.h"
+#include "testing/memory_file.h"
+#include "testing/strings.h"
 
 TEST(FrameBodyLine, FramesAShortLine) {
-  const BodyLine line = FrameBodyLine(Text("Hi"), BlueBoard(), FrameStyles[0]);
-  EXPECT_EQ(line.PlainLine.View(), " " BAR " Hi" + Blanks(73) + BAR);
+  const BodyLine line = FrameBodyLine(Text("Hi"), StandardBoard(), FrameStyles[0]);
+  EXPECT_EQ(line.PlainLine.View(), " " BAR " Hi" + Repeat(73, ' ') + BAR);
   EXPECT_EQ(line.PlainLine.Length(), 79);
   EXPECT_EQ(line.ColourLine.View(),
-            " " FRAME_CODE BAR TEXT_CODE " Hi" + Blanks(73) + FRAME_CODE BAR);
+            " " FRAME_CODE BAR TEXT_CODE " Hi" + Repeat(73, ' ') + FRAME_CODE BAR);
   EXPECT_EQ(line.ColourLine.Length(), 115);
 }
 
@@ -45,7 +29,7 @@ TEST(FrameBodyLine, LongLinesPushTheRightBarOutAndThenLoseIt) {
                {251, 255, true}, {252, 255, false}, {253, 255, false}, {255, 255, false}};
   for (const Case& c : cases) {
     const std::string text(static_cast<std::size_t>(c.length), 'x');
-    const BodyLine line = FrameBodyLine(Text(text), BlueBoard(), FrameStyles[0]);
+    const BodyLine line = FrameBodyLine(Text(text), StandardBoard(), FrameStyles[0]);
     EXPECT_EQ(line.PlainLine.Length(), c.plainLength) << c.length;
     EXPECT_EQ(line.PlainLine.View().back() == '\xBA', c.rightBar) << c.length;
     // Whatever the length, the text starts at column 4 and is never cut early.
@@ -57,13 +41,13 @@ TEST(FrameBodyLine, LongLinesPushTheRightBarOutAndThenLoseIt) {
 
 TEST(FrameBodyLine, TheColourFormIsCutInsideTheLastCode) {
   // 1 + 12 + 1 + 12 + 1 + 220 = 247 characters, so only 8 of the last code fit.
-  const BodyLine line = FrameBodyLine(Text(std::string(220, 'x')), BlueBoard(), FrameStyles[0]);
+  const BodyLine line = FrameBodyLine(Text(std::string(220, 'x')), StandardBoard(), FrameStyles[0]);
   EXPECT_EQ(line.ColourLine.Length(), 255);
   EXPECT_EQ(line.ColourLine.View().substr(247), std::string(FRAME_CODE).substr(0, 8));
 }
 
 TEST(FrameBodyLine, ABarInsideTheTextGetsNoCode) {
-  const BodyLine line = FrameBodyLine(Text("a" BAR "b"), BlueBoard(), FrameStyles[0]);
+  const BodyLine line = FrameBodyLine(Text("a" BAR "b"), StandardBoard(), FrameStyles[0]);
   EXPECT_EQ(line.PlainLine.View().substr(0, 6), " " BAR " a" BAR "b");
   EXPECT_EQ(line.ColourLine.View().substr(0, 30), " " FRAME_CODE BAR TEXT_CODE " a" BAR "b");
 }
@@ -73,7 +57,7 @@ namespace {
 // The body line as the plain rule has it, with std::string and one cut at 255.
 std::string Framed(const std::string& lead, const std::string& text, const std::string& end) {
   const std::size_t padding = text.size() < 75 ? 75 - text.size() : 0;
-  return (lead + text + Blanks(static_cast<int>(padding)) + end).substr(0, 255);
+  return (lead + text + Repeat(static_cast<int>(padding), ' ') + end).substr(0, 255);
 }
 
 }  // namespace
@@ -89,7 +73,7 @@ TEST(FrameBodyLine, EveryTextLengthMatchesThePlainRule) {
     Settings settings;
     const char* frameCode;
     const char* textCode;
-  } boards[] = {{BlueBoard(), FRAME_CODE, TEXT_CODE}, {dark, ESC "[0;40;37m", ESC "[0;40;32m"}};
+  } boards[] = {{StandardBoard(), FRAME_CODE, TEXT_CODE}, {dark, ESC "[0;40;37m", ESC "[0;40;32m"}};
   for (const auto& board : boards) {
     for (int length = 0; length <= 255; ++length) {
       std::string text;
@@ -114,34 +98,24 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
     std::string text;
     for (int k = 0; k < (i * 37) % 301; ++k) text += static_cast<char>('!' + (i + k) % 90);
     source += text + "\r\n";
-    const BodyLine line = FrameBodyLine(Text(text), BlueBoard(), FrameStyles[0]);
+    const BodyLine line = FrameBodyLine(Text(text), StandardBoard(), FrameStyles[0]);
     plain += std::string(line.PlainLine.View()) + "\r\n";
     colour += std::string(line.ColourLine.View()) + "\r\n";
   }
   ASSERT_GT(source.size(), 4 * TextFile::kBufferSize);
 
   static TextFile file;
-  static OutputSet out;
-  const int input = memfd_create("source", MFD_CLOEXEC);
-  ASSERT_EQ(write(input, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-  lseek(input, 0, SEEK_SET);
+  static MemorySinks sinks;
+  const int input = MemoryFile(source);
   AttachTextFile(file, input, Text("source"));
-  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
-  for (BulletinFile* sink : sinks) {
-    sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
-    sink->name = Text("sink");
-  }
-  WriteBodyLines(out, file, BlueBoard(), FrameStyles[0]);
+  WriteBodyLines(sinks.out, file, StandardBoard(), FrameStyles[0]);
 
-  const std::string expected[] = {plain, plain, colour, colour};
-  for (int i = 0; i < 4; ++i) {
-    FlushBulletinFile(*sinks[i]);
-    std::string bytes(static_cast<std::size_t>(lseek(sinks[i]->descriptor, 0, SEEK_END)), '\0');
-    ASSERT_EQ(pread(sinks[i]->descriptor, bytes.data(), bytes.size(), 0),
-              static_cast<ssize_t>(bytes.size()));
-    EXPECT_TRUE(bytes == expected[i]) << "sink " << i;
-    close(sinks[i]->descriptor);
-  }
+  const struct {
+    MemorySinks::Sink sink;
+    const std::string& bytes;
+  } expected[] = {
+      {MemorySinks::kPlain, plain}, {MemorySinks::kMono, plain}, {MemorySinks::kColour, colour}};
+  for (const auto& e : expected) EXPECT_TRUE(sinks.Bytes(e.sink) == e.bytes) << "sink " << e.sink;
   close(input);
 }
 
@@ -153,18 +127,18 @@ TEST(ExpandTabs, BlanksUpToTheNextMultipleOf8) {
       // clang-format off
       {"", ""},
       {"no tab", "no tab"},
-      {"\t", Blanks(8)},
-      {"a\t", "a" + Blanks(7)},
-      {"abc\tx", "abc" + Blanks(5) + "x"},
+      {"\t", Repeat(8, ' ')},
+      {"a\t", "a" + Repeat(7, ' ')},
+      {"abc\tx", "abc" + Repeat(5, ' ') + "x"},
       {"abcdefg\tx", "abcdefg x"},
-      {"abcdefgh\tx", "abcdefgh" + Blanks(8) + "x"},
-      {"\t\tx", Blanks(16) + "x"},
-      {"a\tb\tc", "a" + Blanks(7) + "b" + Blanks(7) + "c"},
-      {" \t", Blanks(8)},
+      {"abcdefgh\tx", "abcdefgh" + Repeat(8, ' ') + "x"},
+      {"\t\tx", Repeat(16, ' ') + "x"},
+      {"a\tb\tc", "a" + Repeat(7, ' ') + "b" + Repeat(7, ' ') + "c"},
+      {" \t", Repeat(8, ' ')},
       // Near the end the result keeps its first 255 characters.
       {std::string(247, 'x') + "\tz", std::string(247, 'x') + " z"},
-      {std::string(248, 'x') + "\tz", std::string(248, 'x') + Blanks(7)},
-      {std::string(250, 'x') + "\tz", std::string(250, 'x') + Blanks(5)},
+      {std::string(248, 'x') + "\tz", std::string(248, 'x') + Repeat(7, ' ')},
+      {std::string(250, 'x') + "\tz", std::string(250, 'x') + Repeat(5, ' ')},
       {std::string(254, 'x') + "\t", std::string(254, 'x') + " "},
       // clang-format on
   };
@@ -177,23 +151,12 @@ TEST(WriteBodyLines, ReadsUtf8AndExpandsTabsAfterIt) {
   // "é" is one column wide once it is code page 437, so the tab stops at 8.
   const std::string source = "caf\xC3\xA9\tx\n\tcaf\x82\r\n";
   static TextFile file;
-  static OutputSet out;
-  const int input = memfd_create("source", MFD_CLOEXEC);
-  ASSERT_EQ(write(input, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-  lseek(input, 0, SEEK_SET);
+  static MemorySinks sinks;
+  const int input = MemoryFile(source);
   AttachTextFile(file, input, Text("source"));
-  BulletinFile* sinks[] = {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
-  for (BulletinFile* sink : sinks) {
-    sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
-    sink->name = Text("sink");
-  }
-  WriteBodyLines(out, file, BlueBoard(), FrameStyles[0]);
-  FlushBulletinFile(out.PlainFile);
-  std::string plain(static_cast<std::size_t>(lseek(out.PlainFile.descriptor, 0, SEEK_END)), '\0');
-  ASSERT_EQ(pread(out.PlainFile.descriptor, plain.data(), plain.size(), 0),
-            static_cast<ssize_t>(plain.size()));
-  EXPECT_EQ(plain, " " BAR " caf\x82" + Blanks(4) + "x" + Blanks(66) + BAR "\r\n" +  //
-                       " " BAR " " + Blanks(8) + "caf\x82" + Blanks(63) + BAR "\r\n");
-  for (BulletinFile* sink : sinks) close(sink->descriptor);
+  WriteBodyLines(sinks.out, file, StandardBoard(), FrameStyles[0]);
+  EXPECT_EQ(sinks.Bytes(MemorySinks::kPlain),
+            " " BAR " caf\x82" + Repeat(4, ' ') + "x" + Repeat(66, ' ') + BAR "\r\n" +  //
+                " " BAR " " + Repeat(8, ' ') + "caf\x82" + Repeat(63, ' ') + BAR "\r\n");
   close(input);
 }

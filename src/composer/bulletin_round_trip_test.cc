@@ -3,6 +3,7 @@
 // that no rule of the reader (UTF-8, line ends, tabs) may touch.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "composer/header_block.h"
 #include "config/settings.h"
 #include "runcontrol/output_set.h"
+#include "testing/memory_file.h"
 
 namespace {
 
@@ -25,34 +27,15 @@ const std::string kExampleBoard = [] {
   return here.substr(0, here.rfind("/src/")) + "/examples/board/";
 }();
 
-int MemoryFile(const std::string& bytes) {
-  const int descriptor = memfd_create("text", MFD_CLOEXEC);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(descriptor, 0, SEEK_SET);
-  return descriptor;
-}
-
-// Runs `write` into four in-memory sinks and gives what each received, in
-// the order plain, mono, colour, console.
+// Runs `write` into in-memory sinks and gives what each file received, in
+// the order plain, mono, colour.
 template <typename Write>
-std::array<std::string, 4> Bulletins(Write write) {
-  static OutputSet out;
-  std::array<BulletinFile*, 4> sinks = {&out.PlainFile, &out.MonoFile, &out.ColourFile,
-                                        &out.ConsoleEcho};
-  for (BulletinFile* sink : sinks) {
-    sink->descriptor = memfd_create("sink", MFD_CLOEXEC);
-    sink->name = Text("sink");
-  }
-  write(out);
-  std::array<std::string, 4> bytes;
-  for (std::size_t i = 0; i < sinks.size(); ++i) {
-    FlushBulletinFile(*sinks[i]);
-    bytes[i].resize(static_cast<std::size_t>(lseek(sinks[i]->descriptor, 0, SEEK_END)));
-    EXPECT_EQ(pread(sinks[i]->descriptor, bytes[i].data(), bytes[i].size(), 0),
-              static_cast<ssize_t>(bytes[i].size()));
-    close(sinks[i]->descriptor);
-  }
-  return bytes;
+std::array<std::string, 3> Bulletins(Write write) {
+  // The sinks' buffers are too large for the stack.
+  const auto sinks = std::make_unique<MemorySinks>();
+  write(sinks->out);
+  return {sinks->Bytes(MemorySinks::kPlain), sinks->Bytes(MemorySinks::kMono),
+          sinks->Bytes(MemorySinks::kColour)};
 }
 
 std::vector<std::string> CrLfLines(const std::string& bytes) {
@@ -77,7 +60,7 @@ TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
   for (std::uint8_t style = 1; style <= 4; ++style) {
     settings->FrameStyleNumber = style;
     const FrameStyle& frame = RunFrameStyle(*settings);
-    const std::array<std::string, 4> made = Bulletins([&](OutputSet& out) {
+    const std::array<std::string, 3> made = Bulletins([&](OutputSet& out) {
       ASSERT_TRUE(OpenTextFile(file, Text(kExampleBoard + "NEWS")));
       WriteHeader(out, *settings, frame);
       WriteBodyLines(out, file, *settings, frame);
@@ -93,7 +76,7 @@ TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
         expected += std::string(FrameBodyLine(Text(line), *settings, frame).PlainLine.View());
         expected += "\r\n";
       }
-      const std::array<std::string, 4> again = Bulletins([&](OutputSet& out) {
+      const std::array<std::string, 3> again = Bulletins([&](OutputSet& out) {
         const int descriptor = MemoryFile(bulletin);
         AttachTextFile(file, descriptor, Text("bulletin"));
         WriteBodyLines(out, file, *settings, frame);

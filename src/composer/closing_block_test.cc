@@ -5,29 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "composer/header_block.h"
+#include "testing/boards.h"
+#include "testing/escapes.h"
+#include "testing/strings.h"
 
-#define ESC "\x1B"
-#define FRAME_CODE ESC "[0;44;1;36m"      // bright cyan on blue
-#define TEXT_CODE ESC "[0;44;1;37m"       // bright white on blue
-#define HIGHLIGHT_CODE ESC "[0;44;1;33m"  // bright yellow on blue
-#define BAR "\xBA"
 #define LABEL "Quillpost\xFFv1.1"
 
 namespace {
 
 Settings Board(const std::string& sysop, const std::string& board, const std::string& pause) {
-  Settings s;
-  s.BackgroundColour = 1;
-  s.FrameColour = 11;
-  s.TextColour = 15;
-  s.HighlightColour = 14;
+  Settings s = StandardBoard();
   s.SysopName = Text(sysop);
   s.BoardName = Text(board);
   s.PauseLine = Text(pause);
   return s;
 }
-
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
 
 }  // namespace
 
@@ -118,24 +110,12 @@ TEST(ComposeClosingBlock, ThePauseLineReachesTheFilesOnly) {
   EXPECT_EQ(longer.lines[5].colourText.Length(), 255);
 }
 
-namespace {
-
-// The frame pieces of a style, in the order of FrameStyle.
-std::string Pieces(const FrameStyle& f) {
-  const char pieces[] = {f.Horizontal, f.Vertical,  f.TopLeft,    f.TopTee,
-                         f.TopRight,   f.LeftTee,   f.Cross,      f.RightTee,
-                         f.BottomLeft, f.BottomTee, f.BottomRight};
-  return std::string(pieces, 11);
-}
-
-}  // namespace
-
 TEST(FrameStyles, EveryStylePutsItsPiecesInTheSameColumns) {
   const Settings s = Board("Ann", "The Board", "@PAUSE@");
-  const std::string first = Pieces(FrameStyles[0]);
+  const std::string first = FramePieces(FrameStyles[0]);
   auto plainLines = [&](const FrameStyle& style) {
     std::string all;
-    for (const BulletinLine& l : ComposeHeader(s, style, Text("03-05-1995"), Text("09:04:07"))) {
+    for (const BulletinLine& l : ComposeHeader(s, style, kPinnedDate, kPinnedTime)) {
       all += std::string(l.plainText.View()) + "\n";
     }
     const ClosingBlock block = ComposeClosingBlock(s, style, true);
@@ -147,7 +127,7 @@ TEST(FrameStyles, EveryStylePutsItsPiecesInTheSameColumns) {
   for (int n = 1; n < 4; ++n) {
     // Spelled in style 1's pieces, every style's block is style 1's block.
     std::string translated = plainLines(FrameStyles[n]);
-    const std::string pieces = Pieces(FrameStyles[n]);
+    const std::string pieces = FramePieces(FrameStyles[n]);
     for (char& c : translated) {
       std::size_t piece = pieces.find(c);
       if (piece != std::string::npos) c = first[piece];

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#define ESC "\x1B"
-#define BAR "\xBA"
+#include "testing/boards.h"
+#include "testing/escapes.h"
 
 TEST(AnsiAttribute, MapsPcColoursToSgr) {
   struct Case {
@@ -26,22 +26,8 @@ TEST(AnsiAttribute, IsTenCharactersLongForDarkAndTwelveForBrightForegrounds) {
   }
 }
 
-namespace {
-
-Settings Colours(std::uint8_t background, std::uint8_t frame, std::uint8_t text,
-                 std::uint8_t highlight) {
-  Settings s;
-  s.BackgroundColour = background;
-  s.FrameColour = frame;
-  s.TextColour = text;
-  s.HighlightColour = highlight;
-  return s;
-}
-
-}  // namespace
-
 TEST(ColourBars, WrapsEveryBarAndOnlyBars) {
-  const Settings s = Colours(1, 14, 15, 11);
+  const Settings s = StandardBoard();
   const FrameStyle& style = FrameStyles[0];
   // clang-format off
   EXPECT_EQ(ColourBars(Text(" " BAR "ab" BAR "\xCD"), 15, false, s, style).View(),
@@ -56,7 +42,7 @@ TEST(ColourBars, WrapsEveryBarAndOnlyBars) {
 }
 
 TEST(ColourBars, CutsAt255AsTheResultGrows) {
-  const Settings s = Colours(1, 14, 15, 11);
+  const Settings s = StandardBoard();
   // 20 bars make 500 characters of codes; the cut falls inside a code.
   const Text line(std::string(20, '\xBA'));
   const Text open = ColourBars(line, 15, false, s, FrameStyles[0]);

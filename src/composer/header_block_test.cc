@@ -4,27 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#define ESC "\x1B"
-#define FRAME_CODE ESC "[0;44;1;33m"      // bright yellow on blue
-#define HIGHLIGHT_CODE ESC "[0;44;1;36m"  // bright cyan on blue
-#define BAR "\xBA"
+#include "testing/boards.h"
+#include "testing/escapes.h"
+#include "testing/strings.h"
 
 namespace {
 
 Settings Board(const std::string& name) {
-  Settings s;
-  s.BackgroundColour = 1;
-  s.FrameColour = 14;
-  s.TextColour = 15;
-  s.HighlightColour = 11;
+  Settings s = StandardBoard();
   s.BoardName = Text(name);
   return s;
 }
-
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-
-const Text kDate("03-05-1995");
-const Text kTime("09:04:07");
 
 // The date row as built before the title is laid over it.
 const std::string kBareRow = " " BAR "03-05-1995" BAR + Repeat(56, ' ') + BAR "09:04:07" BAR;
@@ -68,7 +58,7 @@ TEST(DateText, ReadsAClockPast2038) {
 }
 
 TEST(ComposeHeader, WritesTheThreeLinesToTheirSinks) {
-  const auto lines = ComposeHeader(Board(""), FrameStyles[0], kDate, kTime);
+  const auto lines = ComposeHeader(Board(""), FrameStyles[0], kPinnedDate, kPinnedTime);
   const std::string top = " \xC9" + Repeat(10, '\xCD') + "\xCB" + Repeat(56, '\xCD') + "\xCB" +
                           Repeat(8, '\xCD') + "\xBB";
   EXPECT_EQ(lines[0].plainText.View(), top);
@@ -98,7 +88,8 @@ TEST(ComposeHeader, TheBoardNameCoversTheRowWhereverItReaches) {
   } cases[] = {{20, 31, 4}, {55, 14, 4}, {56, 13, 3}, {58, 12, 3}, {61, 11, 2},
                {77, 3, 1},  {78, 2, 0},  {80, 1, 0},  {255, 1, 0}};
   for (const Case& c : cases) {
-    const auto lines = ComposeHeader(Board(Repeat(c.length, 'N')), FrameStyles[0], kDate, kTime);
+    const auto lines =
+        ComposeHeader(Board(Repeat(c.length, 'N')), FrameStyles[0], kPinnedDate, kPinnedTime);
     const std::string row(lines[1].plainText.View());
     ASSERT_EQ(row.size(), 79u) << c.length;
     const int lastColumn = std::min(79, c.firstColumn + c.length - 1);
@@ -109,25 +100,20 @@ TEST(ComposeHeader, TheBoardNameCoversTheRowWhereverItReaches) {
     EXPECT_EQ(row, expected) << c.length;
 
     const std::string colour(lines[1].colourText.View());
-    std::size_t codes = 0;
-    for (std::size_t at = colour.find(FRAME_CODE); at != std::string::npos;
-         at = colour.find(FRAME_CODE, at + 1)) {
-      ++codes;
-    }
-    EXPECT_EQ(codes, static_cast<std::size_t>(c.bars)) << c.length;
+    EXPECT_EQ(Occurrences(colour, FRAME_CODE), static_cast<std::size_t>(c.bars)) << c.length;
     if (c.bars == 0) {
       EXPECT_EQ(colour, "") << c.length;
     }
   }
   // Only the bar of column 2 is left: the colour form ends right behind it.
-  EXPECT_EQ(
-      ComposeHeader(Board(Repeat(77, 'N')), FrameStyles[0], kDate, kTime)[1].colourText.View(),
-      " " FRAME_CODE BAR);
+  EXPECT_EQ(ComposeHeader(Board(Repeat(77, 'N')), FrameStyles[0], kPinnedDate, kPinnedTime)[1]
+                .colourText.View(),
+            " " FRAME_CODE BAR);
 }
 
 TEST(ComposeHeader, BlanksInTheNameShowTheRowButAHardSpaceCovers) {
   // clang-format off
-  const auto lines = ComposeHeader(Board("A B\xFF" "C" BAR "D  "), FrameStyles[0], kDate, kTime);
+  const auto lines = ComposeHeader(Board("A B\xFF" "C" BAR "D  "), FrameStyles[0], kPinnedDate, kPinnedTime);
   // clang-format on
   // Nine characters: the name starts at column 37 and its trailing blanks count.
   std::string expected = kBareRow;

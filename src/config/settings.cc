@@ -13,7 +13,7 @@
 namespace {
 
 // The settings file is read once at start, so it lives as long as the run.
-TextFile configFile;
+TextFile gConfigFile;
 
 // The lines of QUILL.CFG in turn, counting those the file really holds, so
 // that a numeric line missing can be told from an empty one.
@@ -88,9 +88,9 @@ std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault) {
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(configFile, name)) FileTrouble(name);
+  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name)) FileTrouble(name);
   SettingsFault fault;
-  std::optional<Settings> settings = ParseSettings(configFile, &fault);
+  std::optional<Settings> settings = ParseSettings(gConfigFile, &fault);
   if (!settings) ConfigError(fault.reason);
   if (settings->FrameStyleNumber == 0) settings->FrameStyleNumber = DrawFrameStyleNumber();
   return *settings;

@@ -3,18 +3,18 @@
 #include <string>
 #include <utility>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "testing/boards.h"
+#include "testing/memory_file.h"
 
 namespace {
 
 std::optional<Settings> Parse(const std::string& bytes) {
   static TextFile file;
-  int descriptor = memfd_create("cfg", MFD_CLOEXEC);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(descriptor, 0, SEEK_SET);
+  const int descriptor = MemoryFile(bytes);
   AttachTextFile(file, descriptor, Text("QUILL.CFG"));
   std::optional<Settings> settings = ParseSettings(file);
   close(descriptor);
@@ -126,9 +126,7 @@ namespace {
 // The reason ParseSettings gives for refusing `bytes`, and the line it names.
 std::pair<int, std::string> Refusal(const std::string& bytes) {
   static TextFile file;
-  int descriptor = memfd_create("cfg", MFD_CLOEXEC);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(descriptor, 0, SEEK_SET);
+  int descriptor = MemoryFile(bytes);
   AttachTextFile(file, descriptor, Text("QUILL.CFG"));
   SettingsFault fault;
   EXPECT_FALSE(ParseSettings(file, &fault).has_value());
@@ -205,10 +203,6 @@ TEST(FrameStyles, HoldTheFourStylesInPieceOrder) {
       "\xC4\xBA\xD6\xD2\xB7\xC7\xD7\xB6\xD3\xD0\xBD",
   };
   for (int i = 0; i < 4; ++i) {
-    const FrameStyle& f = FrameStyles[i];
-    const char pieces[] = {f.Horizontal, f.Vertical,  f.TopLeft,    f.TopTee,
-                           f.TopRight,   f.LeftTee,   f.Cross,      f.RightTee,
-                           f.BottomLeft, f.BottomTee, f.BottomRight};
-    EXPECT_EQ(std::string(pieces, 11), expected[i]) << "style " << i + 1;
+    EXPECT_EQ(FramePieces(FrameStyles[i]), expected[i]) << "style " << i + 1;
   }
 }

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include <string>
+#include <algorithm>
 
 #include "console/console_echo.h"
 #include "console/cp437.h"
@@ -19,9 +19,9 @@ constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
 
-Pen gCurrentAttribute = kDefaultPen;
 KeyDecoder gDecoder;
-std::string gKeys;  // decoded codes not yet taken by ReadKey
+KeyCodes gKeys;
+EchoState gEcho;
 
 void ReadTerminalBytes() {
   std::uint8_t bytes[64];
@@ -32,7 +32,7 @@ void ReadTerminalBytes() {
 // Decodes what the terminal has sent until a code is ready; waits for a first
 // byte only when `wait`, and for the rest of a begun sequence in any case.
 void FillKeys(bool wait) {
-  while (gKeys.empty()) {
+  while (gKeys.Empty()) {
     if (KeySequencePending(gDecoder)) {
       if (TerminalPoll(kEscapeTimeoutMs)) {
         ReadTerminalBytes();
@@ -47,8 +47,6 @@ void FillKeys(bool wait) {
   }
 }
 
-void Show(const std::string& bytes) { TerminalWrite(bytes); }
-
 }  // namespace
 
 void StartConsole() {
@@ -56,42 +54,42 @@ void StartConsole() {
   gDecoder.cp437 = LiveScreen().cp437;
 }
 
-void SetCurrentAttribute(Attribute attribute) { gCurrentAttribute = attribute; }
+void SetCurrentAttribute(Attribute attribute) { LiveScreen().currentAttribute = attribute; }
 
 void ClearScreen() {
   ScreenState& screen = LiveScreen();
-  std::string out;
-  AppendSgr(out, screen, gCurrentAttribute);
-  out += "\x1b[2J";  // ED 2: every cell blank in the pen's background
+  ScreenBytes out;
+  // ED 2: every cell blank in the pen's background.
+  AppendErase(out, screen, LiveScreen().currentAttribute, Erase::Display, 2);
   AppendMove(out, screen, 1, 1);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void MoveCursor(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  std::string out;
+  ScreenBytes out;
   AppendMove(out, LiveScreen(), column, row);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void ClearToLineEnd() {
-  std::string out;
-  AppendSgr(out, LiveScreen(), gCurrentAttribute);
-  out += "\x1b[K";  // EL 0: blanks from the cursor on; the cursor stays
-  Show(out);
+  ScreenBytes out;
+  // EL 0: blanks from the cursor on; the cursor stays.
+  AppendErase(out, LiveScreen(), LiveScreen().currentAttribute, Erase::Line, 0);
+  TerminalWrite(out.View());
 }
 
 void WriteText(std::string_view text) {
-  std::string out;
-  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
-  Show(out);
+  ScreenBytes out;
+  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
+  TerminalWrite(out.View());
 }
 
 void WriteLine(std::string_view text) {
-  std::string out;
-  AppendScreenText(out, LiveScreen(), text, gCurrentAttribute);
-  AppendScreenText(out, LiveScreen(), "\r\n", gCurrentAttribute);
-  Show(out);
+  ScreenBytes out;
+  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
+  AppendScreenText(out, LiveScreen(), "\r\n", LiveScreen().currentAttribute);
+  TerminalWrite(out.View());
 }
 
 Text ReadLine() {
@@ -103,34 +101,34 @@ Text ReadLine() {
       continue;
     }
     ScreenState& screen = LiveScreen();
-    std::string out;
+    ScreenBytes out;
     if (code == kEnter) {
-      AppendScreenText(out, screen, "\r\n", gCurrentAttribute);
-      Show(out);
+      AppendScreenText(out, screen, "\r\n", LiveScreen().currentAttribute);
+      TerminalWrite(out.View());
       return line;
     }
     if (code == kBackspace || code == kDelete) {
       if (line.Empty()) continue;
       line.Truncate(line.Length() - 1);
-      AppendSgr(out, screen, gCurrentAttribute);
+      AppendSgr(out, screen, LiveScreen().currentAttribute);
       if (screen.column > 1) {
-        out += "\b \b";  // BS, a blank over the character, BS again
+        out.Append("\b \b");  // BS, a blank over the character, BS again
         --screen.column;
       } else {
         // The character wrapped to column 80 of the row above.
         const int row = screen.row - 1;
         AppendMove(out, screen, kScreenColumns, row);
-        out += ' ';
+        out.Append(' ');
         AppendMove(out, screen, kScreenColumns, row);
       }
-      Show(out);
+      TerminalWrite(out.View());
       continue;
     }
     if (code < 0x20 || line.Length() >= kLineLimit) continue;
     const char c = static_cast<char>(code);
     line.Append(c);
-    AppendScreenText(out, screen, std::string_view(&c, 1), gCurrentAttribute);
-    Show(out);
+    AppendScreenText(out, screen, std::string_view(&c, 1), LiveScreen().currentAttribute);
+    TerminalWrite(out.View());
   }
 }
 
@@ -139,15 +137,13 @@ bool KeyWaiting() {
   // key is not stuck with it.
   ActOnBreak();
   FillKeys(false);
-  return !gKeys.empty();
+  return !gKeys.Empty();
 }
 
 std::uint8_t ReadKey() {
   ActOnBreak();
   FillKeys(true);
-  const auto code = static_cast<std::uint8_t>(gKeys.front());
-  gKeys.erase(0, 1);
-  return code;
+  return gKeys.Take();
 }
 
 std::uint8_t UpperCase(std::uint8_t code) {
@@ -177,8 +173,7 @@ void ShowScreenImage(const std::uint8_t* image) {
   ScreenState& screen = LiveScreen();
   const int column = screen.column;
   const int row = screen.row;
-  std::string out;
-  out.reserve(kScreenImageSize * 3);
+  ScreenBytes out;
   for (int r = 1; r <= kScreenRows; ++r) {
     // Each row starts with its own CUP: after column 80 the terminal may be
     // wider, or hold its cursor at the margin.
@@ -190,7 +185,7 @@ void ShowScreenImage(const std::uint8_t* image) {
     }
   }
   AppendMove(out, screen, column, row);
-  Show(out);
+  TerminalWrite(out.View());
 }
 
 void Beep() {
@@ -218,3 +213,24 @@ void SetCursor(bool on) {
 void FlushKeys() {
   while (KeyWaiting()) ReadKey();
 }
+
+void OpenConsoleEcho() { gEcho = EchoState(); }
+
+void WriteConsoleEcho(std::string_view line) {
+  // Pieces that render within one ScreenBytes whatever they hold; a line of
+  // the bulletin, at most 255 bytes, is always a single piece.
+  constexpr std::size_t kPiece =
+      (ScreenBytes::kCapacity - kMostEchoLineEndBytes) / kMostEchoBytesPerByte;
+  ScreenBytes out;
+  do {
+    const std::size_t length = std::min(line.size(), kPiece);
+    out.Clear();
+    RenderEcho(gEcho, LiveScreen(), std::string_view(line.data(), length), out);
+    line.remove_prefix(length);
+    if (line.empty()) EndEchoLine(gEcho, LiveScreen(), out);
+    TerminalWrite(out.View(), "con");
+  } while (!line.empty());
+}
+
+// The device is the terminal, which stays open for the console's own use.
+void CloseConsoleEcho() {}

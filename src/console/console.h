@@ -5,13 +5,10 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "console/screen.h"
 
 // The operator's 80 x 25 text screen, keyboard and speaker, on the controlling
 // terminal. Columns run 1..80 and rows 1..25 from the top left.
-
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
-inline constexpr std::size_t kScreenImageSize = kScreenColumns * kScreenRows * 2;
 
 /// Opens the controlling terminal, checks that it holds 80 x 25, puts it in raw
 /// mode and arranges that every way out of the process restores it. Ends the
@@ -66,8 +63,11 @@ void FlushKeys();
 // The "con" device: the colour bulletin echoed to the screen as a PC console
 // with an ANSI driver would show it.
 
+/// Starts the echo's rendition afresh: light grey on black, nothing pending.
 void OpenConsoleEcho();
-/// Renders one line and its line end on the screen, in one write.
+/// Renders one line and its line end on the screen, in one write (a line of
+/// over a thousand bytes in several). Before StartConsole, and in the tests,
+/// the rendering is done and nothing is written.
 void WriteConsoleEcho(std::string_view line);
 void CloseConsoleEcho();
 

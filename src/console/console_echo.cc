@@ -1,37 +1,10 @@
 #include "console/console_echo.h"
 
-#include <string>
-
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/terminal.h"
-
 namespace {
 
-using Parse = EchoState::Parse;
+using Inside = EchoState::Inside;
 
 constexpr std::uint8_t kEscape = 0x1B;
-
-void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
-
-// LF: down one row; on row 25 the terminal scrolls its region 1..25, and the
-// new bottom row takes the pen's background, so the pen is set first.
-void LineFeed(std::string& out, ScreenState& screen, Pen pen) {
-  AppendSgr(out, screen, pen);
-  out += '\n';
-  if (screen.row < kScreenRows) ++screen.row;
-}
-
-void NextRow(std::string& out, ScreenState& screen, Pen pen) {
-  out += '\r';
-  screen.column = 1;
-  LineFeed(out, screen, pen);
-}
-
-// The bytes that move the cursor or ring rather than draw a glyph.
-bool IsScreenControl(std::uint8_t byte) {
-  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
-}
 
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
@@ -39,7 +12,7 @@ int Clamp(int value, int low, int high) {
 
 // The echo sends a move only when the cursor goes somewhere, so that its own
 // output renders to itself again.
-void MoveTo(std::string& out, ScreenState& screen, int column, int row) {
+void MoveTo(ScreenBytes& out, ScreenState& screen, int column, int row) {
   column = Clamp(column, 1, kScreenColumns);
   row = Clamp(row, 1, kScreenRows);
   if (column != screen.column || row != screen.row) AppendMove(out, screen, column, row);
@@ -76,12 +49,7 @@ int Parameter(const EchoState& echo, int index, int fallback) {
   return echo.parameters[index];
 }
 
-void Erase(std::string& out, ScreenState& screen, const EchoState& echo, const char* sequence) {
-  AppendSgr(out, screen, EchoAttribute(echo));
-  out += sequence;
-}
-
-void ExecuteCsi(EchoState& echo, ScreenState& screen, std::uint8_t finalByte, std::string& out) {
+void ExecuteCsi(EchoState& echo, ScreenState& screen, std::uint8_t finalByte, ScreenBytes& out) {
   const int first = Parameter(echo, 0, 0);
   const int distance = Parameter(echo, 0, 1);
   switch (finalByte) {
@@ -114,18 +82,12 @@ void ExecuteCsi(EchoState& echo, ScreenState& screen, std::uint8_t finalByte, st
     case 'J':
       // ED in its three standard forms; a PC driver also homes the cursor on
       // ED 2, which xterm-like terminals do not, hence the CUP.
-      if (first == 0) Erase(out, screen, echo, "\x1b[J");
-      if (first == 1) Erase(out, screen, echo, "\x1b[1J");
-      if (first == 2) {
-        Erase(out, screen, echo, "\x1b[2J");
-        MoveTo(out, screen, 1, 1);
-      }
+      if (first <= 2) AppendErase(out, screen, EchoAttribute(echo), Erase::Display, first);
+      if (first == 2) MoveTo(out, screen, 1, 1);
       return;
     case 'K':
       // EL: to the line end, from its start, the whole line.
-      if (first == 0) Erase(out, screen, echo, "\x1b[K");
-      if (first == 1) Erase(out, screen, echo, "\x1b[1K");
-      if (first == 2) Erase(out, screen, echo, "\x1b[2K");
+      if (first <= 2) AppendErase(out, screen, EchoAttribute(echo), Erase::Line, first);
       return;
     default:
       return;  // reports, mode changes, margins and the rest never pass
@@ -133,15 +95,15 @@ void ExecuteCsi(EchoState& echo, ScreenState& screen, std::uint8_t finalByte, st
 }
 
 void StartCsi(EchoState& echo) {
-  echo.parse = Parse::Csi;
+  echo.inside = Inside::Csi;
   echo.parameterCount = 1;
   echo.parameters[0] = 0;
   echo.parameterOverflow = false;
 }
 
-void RenderText(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::string& out) {
+void RenderText(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
   if (byte == kEscape) {
-    echo.parse = Parse::Escape;
+    echo.inside = Inside::Escape;
     return;
   }
   const char c = static_cast<char>(byte);
@@ -150,45 +112,60 @@ void RenderText(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::st
 
 // A byte that cannot continue the sequence ends it unexecuted and then counts
 // as text, so a stray control inside a sequence still shows.
-void Abandon(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::string& out) {
-  echo.parse = Parse::Text;
+void Abandon(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
+  echo.inside = Inside::Text;
   RenderText(echo, screen, byte, out);
 }
 
-void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::string& out) {
+// A byte within a sequence that is dropped whole and admits no more
+// parameters or intermediates: a final byte, from `lowestFinal` to 0x7E, ends
+// it; ESC starts another; any other byte abandons it.
+void EndDropped(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::uint8_t lowestFinal,
+                ScreenBytes& out) {
+  if (byte >= lowestFinal && byte <= 0x7E) {
+    echo.inside = Inside::Text;
+  } else if (byte == kEscape) {
+    echo.inside = Inside::Escape;
+  } else {
+    Abandon(echo, screen, byte, out);
+  }
+}
+
+// The byte after an ESC inside a control string: ST is ESC "\", another ESC
+// may still begin it, and any other byte belongs to `string` still.
+void AfterStringEscape(EchoState& echo, std::uint8_t byte, Inside string) {
+  if (byte == '\\') {
+    echo.inside = Inside::Text;
+  } else if (byte != kEscape) {
+    echo.inside = string;
+  }
+}
+
+void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, ScreenBytes& out) {
   const bool intermediate = byte >= 0x20 && byte <= 0x2F;
-  switch (echo.parse) {
-    case Parse::Text:
+  switch (echo.inside) {
+    case Inside::Text:
       RenderText(echo, screen, byte, out);
       return;
-    case Parse::Escape:
+    case Inside::Escape:
       if (byte == '[') {
         StartCsi(echo);
       } else if (byte == ']') {
-        echo.parse = Parse::OperatingString;  // OSC, ended by BEL or ST
+        echo.inside = Inside::OperatingString;  // OSC, ended by BEL or ST
       } else if (byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-        echo.parse = Parse::ControlString;  // DCS, SOS, PM, APC, ended by ST
-      } else if (byte == kEscape) {
-        // The first ESC is dropped; the second starts a sequence of its own.
+        echo.inside = Inside::ControlString;  // DCS, SOS, PM, APC, ended by ST
       } else if (intermediate) {
-        echo.parse = Parse::EscapeIntermediate;  // ESC ( 0, ESC # 8 and kin
-      } else if (byte >= 0x30 && byte <= 0x7E) {
-        echo.parse = Parse::Text;  // ESC c, ESC 7, ESC =, ...: dropped
+        echo.inside = Inside::EscapeIntermediate;  // ESC ( 0, ESC # 8 and kin
       } else {
-        Abandon(echo, screen, byte, out);
+        // ESC c, ESC 7, ESC =, ... are dropped; a second ESC drops the first
+        // and starts a sequence of its own.
+        EndDropped(echo, screen, byte, 0x30, out);
       }
       return;
-    case Parse::EscapeIntermediate:
-      if (intermediate) return;
-      if (byte >= 0x30 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
-      } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
-      } else {
-        Abandon(echo, screen, byte, out);
-      }
+    case Inside::EscapeIntermediate:
+      if (!intermediate) EndDropped(echo, screen, byte, 0x30, out);
       return;
-    case Parse::Csi:
+    case Inside::Csi:
       if (byte >= '0' && byte <= '9') {
         if (echo.parameterOverflow) return;
         int& value = echo.parameters[echo.parameterCount - 1];
@@ -201,147 +178,38 @@ void RenderByte(EchoState& echo, ScreenState& screen, std::uint8_t byte, std::st
           echo.parameterOverflow = true;
         }
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
+        echo.inside = Inside::Text;
         ExecuteCsi(echo, screen, byte, out);
       } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
+        echo.inside = Inside::Escape;
       } else if (intermediate || (byte >= 0x3A && byte <= 0x3F)) {
         // Private markers (< = > ?), sub-parameters (:) and intermediates:
         // none of the PC's sequences has them.
-        echo.parse = Parse::CsiIgnored;
+        echo.inside = Inside::CsiIgnored;
       } else {
         Abandon(echo, screen, byte, out);
       }
       return;
-    case Parse::CsiIgnored:
-      if (byte >= 0x20 && byte <= 0x3F) return;
-      if (byte >= 0x40 && byte <= 0x7E) {
-        echo.parse = Parse::Text;
-      } else if (byte == kEscape) {
-        echo.parse = Parse::Escape;
-      } else {
-        Abandon(echo, screen, byte, out);
-      }
+    case Inside::CsiIgnored:
+      if (byte < 0x20 || byte > 0x3F) EndDropped(echo, screen, byte, 0x40, out);
       return;
-    case Parse::ControlString:
-      if (byte == kEscape) echo.parse = Parse::ControlStringEscape;
+    case Inside::ControlString:
+      if (byte == kEscape) echo.inside = Inside::ControlStringEscape;
       return;
-    case Parse::ControlStringEscape:
-      // ST is ESC "\"; any other byte belongs to the string still.
-      if (byte == '\\') {
-        echo.parse = Parse::Text;
-      } else if (byte != kEscape) {
-        echo.parse = Parse::ControlString;
-      }
+    case Inside::ControlStringEscape:
+      AfterStringEscape(echo, byte, Inside::ControlString);
       return;
-    case Parse::OperatingString:
-      if (byte == 0x07) echo.parse = Parse::Text;
-      if (byte == kEscape) echo.parse = Parse::OperatingStringEscape;
+    case Inside::OperatingString:
+      if (byte == 0x07) echo.inside = Inside::Text;
+      if (byte == kEscape) echo.inside = Inside::OperatingStringEscape;
       return;
-    case Parse::OperatingStringEscape:
-      if (byte == '\\') {
-        echo.parse = Parse::Text;
-      } else if (byte != kEscape) {
-        echo.parse = Parse::OperatingString;
-      }
+    case Inside::OperatingStringEscape:
+      AfterStringEscape(echo, byte, Inside::OperatingString);
       return;
   }
 }
-
-EchoState gEcho;
 
 }  // namespace
-
-void AppendSgr(std::string& out, ScreenState& screen, Pen pen) {
-  if (screen.pen == pen) return;
-  screen.pen = pen;
-  if (pen == kDefaultPen) {
-    out += "\x1b[0m";  // SGR reset: the terminal's own colours
-    return;
-  }
-  // SGR: reset, foreground (90-97 for the bright half), background, blink.
-  const int foreground = pen & 0x0F;
-  // Both parameters have two digits; the echo changes colour a few times a
-  // line, so they are written directly.
-  const int foregroundParameter = ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7);
-  const int backgroundParameter = 40 + AnsiColour((pen >> 4) & 7);
-  // clang-format off
-  const char sgr[] = {'\x1b', '[', '0', ';',
-                      static_cast<char>('0' + foregroundParameter / 10),
-                      static_cast<char>('0' + foregroundParameter % 10), ';',
-                      static_cast<char>('0' + backgroundParameter / 10),
-                      static_cast<char>('0' + backgroundParameter % 10)};
-  // clang-format on
-  out.append(sgr, sizeof sgr);
-  if ((pen & 0x80) != 0) out += ";5";
-  out += 'm';
-}
-
-void AppendMove(std::string& out, ScreenState& screen, int column, int row) {
-  // CUP: row first, then column, both counted from 1.
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'H';
-  screen.column = column;
-  screen.row = row;
-}
-
-void AppendScreenText(std::string& out, ScreenState& screen, std::string_view text, Pen pen) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto byte = static_cast<std::uint8_t>(text[at]);
-    if (!IsScreenControl(byte)) {
-      // A run of glyphs up to the row's end takes one colour check and one
-      // append, which is most of the echo's work otherwise.
-      AppendSgr(out, screen, pen);
-      char glyphs[kScreenColumns * kLongestGlyph];
-      std::size_t length = 0;
-      do {
-        length += PutGlyph(glyphs + length, static_cast<std::uint8_t>(text[at]), screen.cp437);
-        ++at;
-        ++screen.column;
-      } while (at < text.size() && screen.column <= kScreenColumns &&
-               !IsScreenControl(static_cast<std::uint8_t>(text[at])));
-      out.append(glyphs, length);
-      // A PC wraps as soon as column 80 is written; the terminal may be
-      // wider, so the program wraps itself rather than rely on its margin.
-      if (screen.column > kScreenColumns) NextRow(out, screen, pen);
-      continue;
-    }
-    ++at;
-    switch (byte) {
-      case 0x07:
-        out += '\a';
-        break;
-      case 0x08:
-        if (screen.column > 1) {
-          out += '\b';
-          --screen.column;
-        }
-        break;
-      case 0x09: {
-        // Moved, not blanked, as a PC's tab; a stop beyond column 80 is the
-        // next row's column 1.
-        const int stop = (screen.column - 1) / 8 * 8 + 9;
-        if (stop > kScreenColumns) {
-          NextRow(out, screen, pen);
-        } else {
-          AppendMove(out, screen, stop, screen.row);
-        }
-        break;
-      }
-      case 0x0A:
-        LineFeed(out, screen, pen);
-        break;
-      case 0x0D:
-        out += '\r';
-        screen.column = 1;
-        break;
-    }
-  }
-}
 
 Attribute EchoAttribute(const EchoState& echo) {
   int foreground = echo.reverse ? echo.background : echo.foreground;
@@ -351,16 +219,17 @@ Attribute EchoAttribute(const EchoState& echo) {
   return static_cast<Attribute>((echo.blink ? 0x80 : 0) | background << 4 | foreground);
 }
 
-void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, std::string& out) {
+void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, ScreenBytes& out) {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (echo.parse == Parse::Text) {
+    if (echo.inside == Inside::Text) {
       // The text up to the next escape goes to the screen in one piece, in
       // the colour in force; most of a line is such a run.
       std::size_t end = bytes.find(static_cast<char>(kEscape), at);
       if (end == std::string_view::npos) end = bytes.size();
       if (end > at) {
-        AppendScreenText(out, screen, bytes.substr(at, end - at), EchoAttribute(echo));
+        AppendScreenText(out, screen, std::string_view(bytes.data() + at, end - at),
+                         EchoAttribute(echo));
         at = end;
         continue;
       }
@@ -370,26 +239,7 @@ void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, st
   }
 }
 
-void EndEchoLine(EchoState& echo, ScreenState& screen, std::string& out) {
-  echo.parse = Parse::Text;
+void EndEchoLine(EchoState& echo, ScreenState& screen, ScreenBytes& out) {
+  echo.inside = Inside::Text;
   AppendScreenText(out, screen, "\r\n", EchoAttribute(echo));
 }
-
-void OpenConsoleEcho() { gEcho = EchoState(); }
-
-void WriteConsoleEcho(std::string_view line) {
-  // One buffer serves the whole run, so echoing a line allocates nothing; a
-  // line renders to well under its reserved size.
-  static std::string out = [] {
-    std::string buffer;
-    buffer.reserve(16 * 1024);
-    return buffer;
-  }();
-  out.clear();
-  RenderEcho(gEcho, LiveScreen(), line, out);
-  EndEchoLine(gEcho, LiveScreen(), out);
-  TerminalWrite(out, "con");
-}
-
-// The device is the terminal, which stays open for the console's own use.
-void CloseConsoleEcho() {}

@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "testing/escapes.h"
 
 namespace {
 
 using namespace std::string_view_literals;
-
-#define ESC "\x1b"
-#define CSI "\x1b["
-#define ST "\x1b\\"
 
 // A screen whose pen is already light grey on black, as the echo's own
 // rendition starts, so that plain text renders as itself.
@@ -27,9 +24,9 @@ ScreenState GreyScreen(int column = 1, int row = 1) {
 }
 
 std::string Render(std::string_view bytes, ScreenState& screen, EchoState& echo) {
-  std::string out;
+  ScreenBytes out;
   RenderEcho(echo, screen, bytes, out);
-  return out;
+  return std::string(out.View());
 }
 
 std::string Render(std::string_view bytes) {
@@ -47,74 +44,6 @@ void ExpectRenders(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(Render(c.in), c.out) << testing::PrintToString(std::string(c.in));
   }
-}
-
-TEST(AppendSgr, PcAttributesAsFullSequences) {
-  struct SgrCase {
-    Pen pen;
-    std::string_view sgr;
-  };
-  const SgrCase cases[] = {
-      {0x07, CSI "0;37;40m"},   {0x0F, CSI "0;97;40m"},  {0x1F, CSI "0;97;44m"},
-      {0x04, CSI "0;31;40m"},   {0x03, CSI "0;36;40m"},  {0x06, CSI "0;33;40m"},
-      {0x08, CSI "0;90;40m"},   {0x60, CSI "0;30;43m"},  {0x8E, CSI "0;93;40;5m"},
-      {0xFF, CSI "0;97;47;5m"}, {kDefaultPen, CSI "0m"},
-  };
-  for (const SgrCase& c : cases) {
-    ScreenState screen;
-    screen.pen = c.pen == kDefaultPen ? 0x07 : kDefaultPen;
-    std::string out;
-    AppendSgr(out, screen, c.pen);
-    EXPECT_EQ(out, c.sgr) << "pen " << c.pen;
-    EXPECT_EQ(screen.pen, c.pen);
-    out.clear();
-    AppendSgr(out, screen, c.pen);
-    EXPECT_EQ(out, "") << "an unchanged pen is not sent again";
-  }
-}
-
-TEST(AppendScreenText, ControlsWrapAndScroll) {
-  struct TextCase {
-    int column, row;
-    std::string_view text;
-    std::string_view out;
-    int endColumn, endRow;
-  };
-  const std::string eighty(80, 'A');
-  const std::string eightyWrapped = eighty + "\r\n";
-  const TextCase cases[] = {
-      {1, 1, "Hi", "Hi", 3, 1},
-      {5, 3, "\a", "\a", 5, 3},
-      {5, 3, "\b\b", "\b\b", 3, 3},
-      {1, 3, "\b", "", 1, 3},  // BS stops at column 1
-      {1, 1, "\t", CSI "1;9H", 9, 1},
-      {9, 1, "\t", CSI "1;17H", 17, 1},
-      {75, 4, "\t", "\r\n", 1, 5},  // no stop left on the row
-      {7, 4, "\n", "\n", 7, 5},     // LF keeps the column
-      {7, 25, "\n", "\n", 7, 25},   // and scrolls at the bottom
-      {7, 4, "\r", "\r", 1, 4},
-      {1, 1, "\x1b[2J", "\xE2\x86\x90[2J", 5, 1},  // ESC is only a glyph here
-      {1, 1, "\x01\x0c", "\xE2\x98\xBA\xE2\x99\x80", 3, 1},
-      {1, 1, "\x00"sv, " ", 2, 1},
-      {1, 1, "\xFF\x9B", "\xC2\xA0\xC2\xA2", 3, 1},
-      {80, 2, "X", "X\r\n", 1, 3},  // the wrap comes right after column 80
-      {80, 25, "XY", "X\r\nY", 2, 25},
-      {1, 1, eighty, eightyWrapped, 1, 2},
-  };
-  for (const TextCase& c : cases) {
-    ScreenState screen = GreyScreen(c.column, c.row);
-    std::string out;
-    AppendScreenText(out, screen, c.text, 0x07);
-    EXPECT_EQ(out, c.out) << testing::PrintToString(std::string(c.text));
-    EXPECT_EQ(screen.column, c.endColumn) << testing::PrintToString(std::string(c.text));
-    EXPECT_EQ(screen.row, c.endRow) << testing::PrintToString(std::string(c.text));
-  }
-
-  // The pen goes out once, before the first cell it colours.
-  ScreenState screen = GreyScreen();
-  std::string out;
-  AppendScreenText(out, screen, "\rA\nB", 0x1F);
-  EXPECT_EQ(out, "\r" CSI "0;97;44mA\nB");
 }
 
 TEST(RenderEcho, GraphicRenditionWithPcMeaning) {
@@ -270,11 +199,11 @@ TEST(EndEchoLine, UnfinishedSequencesEndWithTheLine) {
   for (const LineCase& c : cases) {
     ScreenState screen = GreyScreen();
     EchoState echo;
-    std::string out;
+    ScreenBytes out;
     RenderEcho(echo, screen, c.first, out);
     EndEchoLine(echo, screen, out);
     RenderEcho(echo, screen, c.second, out);
-    EXPECT_EQ(out, c.out) << testing::PrintToString(std::string(c.first));
+    EXPECT_EQ(out.View(), c.out) << testing::PrintToString(std::string(c.first));
   }
 }
 
@@ -347,18 +276,19 @@ TEST(RenderEcho, AnyInputGivesSafeBoundedOutput) {
     ScreenState screen =
         GreyScreen(static_cast<int>(random() % 80 + 1), static_cast<int>(random() % 25 + 1));
     EchoState echo;
-    std::string out;
+    ScreenBytes out;
     std::string all;
     for (int line = 0; line < 3; ++line) {
       std::string in;
       const int length = static_cast<int>(random() % 40);
       for (int i = 0; i < length; ++i) in += alphabet[random() % alphabet.size()];
       all += in + "|";
-      out.clear();
+      out.Clear();
       RenderEcho(echo, screen, in, out);
       EndEchoLine(echo, screen, out);
-      ASSERT_EQ(FirstFault(out), std::string::npos) << testing::PrintToString(all);
-      ASSERT_LE(out.size(), 8 * in.size() + 32) << testing::PrintToString(all);
+      ASSERT_EQ(FirstFault(std::string(out.View())), std::string::npos)
+          << testing::PrintToString(all);
+      ASSERT_LE(out.Length(), 8 * in.size() + 32) << testing::PrintToString(all);
       ASSERT_TRUE(screen.column >= 1 && screen.column <= 80 && screen.row >= 1 && screen.row <= 25)
           << testing::PrintToString(all);
     }

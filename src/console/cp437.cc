@@ -23,11 +23,6 @@ std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal) {
   return 1;
 }
 
-void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal) {
-  char glyph[kLongestGlyph];
-  out.append(glyph, PutGlyph(glyph, byte, cp437Terminal));
-}
-
 std::optional<std::uint8_t> Cp437HighByte(char32_t codePoint) {
   for (std::size_t i = 0x80; i < kCp437CodePoints.size(); ++i) {
     if (kCp437CodePoints[i] == codePoint) return static_cast<std::uint8_t>(i);

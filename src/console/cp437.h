@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "common/cp437.h"
@@ -52,15 +51,12 @@ std::string_view Cp437Utf8(std::uint8_t byte);
 /// The most bytes one glyph takes on its way to the terminal.
 inline constexpr std::size_t kLongestGlyph = 3;
 
-/// Writes the glyph of `byte` as AppendGlyph does, into `to`, which has room
-/// for kLongestGlyph bytes; returns how many it wrote.
-std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal);
-
-/// Appends the glyph of `byte` as the terminal needs it: UTF-8, or on a
+/// Writes the glyph of `byte` as the terminal needs it into `to`, which has
+/// room for kLongestGlyph bytes, and returns how many it wrote: UTF-8, or on a
 /// terminal that itself speaks CP437 the byte unchanged, except that the
 /// control range, which such a terminal would obey rather than draw, becomes
 /// a blank (0x00) or "?".
-void AppendGlyph(std::string& out, std::uint8_t byte, bool cp437Terminal);
+std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal);
 
 /// The byte 0x80..0xFF whose glyph is `codePoint`; none for any other code
 /// point, ASCII included, so that a typed character never becomes a control.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/screen.h"
+
 namespace {
 
 TEST(Cp437Utf8, GlyphsOfTheControlRangeAndAbove) {
@@ -92,13 +94,13 @@ TEST(AppendGlyph, Cp437TerminalGetsBytesButNeverControls) {
       {'A', "A"},  {0x9B, "?"}, {0xDB, "\xDB"}, {0xFF, "\xFF"},
   };
   for (const Case& c : cases) {
-    std::string out;
+    ScreenBytes out;
     AppendGlyph(out, c.byte, true);
-    EXPECT_EQ(out, c.out) << "byte 0x" << std::hex << int{c.byte};
+    EXPECT_EQ(out.View(), c.out) << "byte 0x" << std::hex << int{c.byte};
   }
-  std::string utf8;
+  ScreenBytes utf8;
   AppendGlyph(utf8, 0xC4, false);
-  EXPECT_EQ(utf8, "\xE2\x94\x80");
+  EXPECT_EQ(utf8.View(), "\xE2\x94\x80");
 }
 
 }  // namespace

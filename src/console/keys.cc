@@ -28,16 +28,14 @@ void Keep(KeyDecoder& decoder, std::uint8_t byte) {
   }
 }
 
-void Append(std::string& codes, std::uint8_t code) { codes += static_cast<char>(code); }
-
-void FinishSequence(KeyDecoder& decoder, std::uint8_t finalByte, std::string& codes) {
+void FinishSequence(KeyDecoder& decoder, std::uint8_t finalByte, KeyCodes& codes) {
   Keep(decoder, finalByte);
   if (!decoder.overflow) {
     const std::string_view sequence(decoder.sequence, decoder.length);
     for (const KeySequence& key : kKeySequences) {
       if (key.bytes == sequence) {
-        Append(codes, 0);
-        Append(codes, key.scanCode);
+        codes.Append(0);
+        codes.Append(key.scanCode);
         break;
       }
     }
@@ -67,18 +65,18 @@ void StartUtf8(KeyDecoder& decoder, std::uint8_t lead) {
   decoder.continuations = static_cast<std::uint8_t>(length - 1);
 }
 
-void FinishUtf8(KeyDecoder& decoder, std::string& codes) {
+void FinishUtf8(KeyDecoder& decoder, KeyCodes& codes) {
   const char32_t c = decoder.codePoint;
   const bool overlong =
       (decoder.utf8Length == 3 && c < 0x800) || (decoder.utf8Length == 4 && c < 0x10000);
   const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
   if (!overlong && !surrogate && c <= 0x10FFFF) {
-    if (std::optional<std::uint8_t> byte = Cp437HighByte(c)) Append(codes, *byte);
+    if (std::optional<std::uint8_t> byte = Cp437HighByte(c)) codes.Append(*byte);
   }
   Reset(decoder);
 }
 
-void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, std::string& codes) {
+void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
   if (byte == kEscape) {
     decoder.state = State::Escape;
     decoder.length = 0;
@@ -86,10 +84,10 @@ void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, std::string& codes) {
   } else if (byte == 0x00) {
     // Ctrl-@ has no character on a PC either: it is the two-code key 0, 3.
     // Passed on alone, the 0 would swallow the next key as its scan code.
-    Append(codes, 0);
-    Append(codes, 0x03);
+    codes.Append(0);
+    codes.Append(0x03);
   } else if (byte < 0x80 || decoder.cp437) {
-    Append(codes, byte);
+    codes.Append(byte);
   } else {
     StartUtf8(decoder, byte);
   }
@@ -108,7 +106,7 @@ std::uint8_t AltScanCode(std::uint8_t character) {
   return 0;
 }
 
-void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::string& codes) {
+void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
   switch (decoder.state) {
     case State::Ground:
       DecodeGround(decoder, byte, codes);
@@ -121,13 +119,13 @@ void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::string& codes) {
         decoder.state = State::Ss3;
         Keep(decoder, byte);
       } else if (byte == kEscape) {
-        Append(codes, kEscape);  // the first ESC stood alone; the second starts afresh
+        codes.Append(kEscape);  // the first ESC stood alone; the second starts afresh
       } else if (std::uint8_t scanCode = AltScanCode(byte); scanCode != 0) {
-        Append(codes, 0);
-        Append(codes, scanCode);
+        codes.Append(0);
+        codes.Append(scanCode);
         Reset(decoder);
       } else {
-        Append(codes, kEscape);
+        codes.Append(kEscape);
         Reset(decoder);
         DecodeGround(decoder, byte, codes);
       }
@@ -168,8 +166,8 @@ void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::string& codes) {
   }
 }
 
-void DecodeKeyTimeout(KeyDecoder& decoder, std::string& codes) {
-  if (decoder.state == State::Escape) Append(codes, kEscape);
+void DecodeKeyTimeout(KeyDecoder& decoder, KeyCodes& codes) {
+  if (decoder.state == State::Escape) codes.Append(kEscape);
   Reset(decoder);
 }
 

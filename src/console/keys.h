@@ -1,8 +1,8 @@
 #ifndef QUILLPOST_CONSOLE_KEYS_H_
 #define QUILLPOST_CONSOLE_KEYS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // Turns the bytes a terminal sends for keystrokes into the codes a PC keyboard
@@ -52,14 +52,38 @@ struct KeyDecoder {
   std::uint8_t utf8Length = 0;
 };
 
+/// Key codes decoded and not yet taken, oldest first. One byte decodes to at
+/// most three codes (a lone ESC, then Ctrl-@ as 0 and 3), so a read of the
+/// terminal's 64 bytes at a time, taken before the next, never fills it.
+struct KeyCodes {
+  static constexpr std::size_t kCapacity = 256;
+
+  char codes[kCapacity];
+  std::size_t start = 0;
+  std::size_t end = 0;
+
+  bool Empty() const { return start == end; }
+  std::string_view View() const { return {codes + start, end - start}; }
+  /// A code beyond the room is dropped.
+  void Append(std::uint8_t code) {
+    if (end < kCapacity) codes[end++] = static_cast<char>(code);
+  }
+  /// The oldest code; the caller makes sure there is one.
+  std::uint8_t Take() {
+    const auto code = static_cast<std::uint8_t>(codes[start++]);
+    if (start == end) start = end = 0;
+    return code;
+  }
+};
+
 /// Feeds one byte from the terminal and appends the codes of every keystroke
 /// it completes. An unknown complete escape sequence is dropped whole; a UTF-8
 /// character becomes its CP437 byte, or nothing when CP437 lacks it.
-void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::string& codes);
+void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes);
 
 /// Called when no byte followed an unfinished sequence in time: a lone ESC is
 /// the Esc key (27); anything longer is a cut-off sequence and is dropped.
-void DecodeKeyTimeout(KeyDecoder& decoder, std::string& codes);
+void DecodeKeyTimeout(KeyDecoder& decoder, KeyCodes& codes);
 
 /// True while the decoder holds an unfinished sequence.
 bool KeySequencePending(const KeyDecoder& decoder);

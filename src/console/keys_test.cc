@@ -1,34 +1,40 @@
 #include "console/keys.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "testing/escapes.h"
 
 namespace {
 
 using namespace std::string_view_literals;
-
-#define ESC "\x1b"
-#define CSI "\x1b["
-#define SS3 "\x1bO"
 
 // Feeds `bytes` one at a time, then, when `timeout`, lets the escape time
 // run out; the codes that came out.
 std::string Decode(std::string_view bytes, bool timeout = false, bool cp437 = false) {
   KeyDecoder decoder;
   decoder.cp437 = cp437;
-  std::string codes;
+  KeyCodes codes;
   for (char c : bytes) DecodeKeyByte(decoder, static_cast<std::uint8_t>(c), codes);
   if (timeout) DecodeKeyTimeout(decoder, codes);
-  return codes;
+  return std::string(codes.View());
 }
 
 struct Case {
   std::string_view bytes;
   std::string_view codes;
 };
+
+void ExpectDecodes(std::span<const Case> cases, bool timeout = false) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes, timeout), c.codes) << testing::PrintToString(std::string(c.bytes));
+  }
+}
 
 TEST(DecodeKeyByte, CharactersAndTwoCodeKeys) {
   const Case cases[] = {
@@ -39,24 +45,43 @@ TEST(DecodeKeyByte, CharactersAndTwoCodeKeys) {
       {"\0"sv, "\0\x03"sv},     // Ctrl-@ is a two-code key, not a lone 0
       {CSI "A"sv, "\0\x48"sv},  // Up, CSI and SS3 forms
       {SS3 "A"sv, "\0\x48"sv},
-      {CSI "D"sv, "\0\x4B"sv},  // Left
-      {SS3 "C"sv, "\0\x4D"sv},  // Right
       {CSI "B"sv, "\0\x50"sv},  // Down
-      {CSI "H"sv, "\0\x47"sv},  // Home, three forms
+      {SS3 "B"sv, "\0\x50"sv},
+      {CSI "C"sv, "\0\x4D"sv},  // Right
+      {SS3 "C"sv, "\0\x4D"sv},
+      {CSI "D"sv, "\0\x4B"sv},  // Left
+      {SS3 "D"sv, "\0\x4B"sv},
+      {CSI "H"sv, "\0\x47"sv},  // Home, four forms
       {CSI "1~"sv, "\0\x47"sv},
       {SS3 "H"sv, "\0\x47"sv},
-      {CSI "4~"sv, "\0\x4F"sv},  // End
+      {CSI "7~"sv, "\0\x47"sv},
+      {CSI "4~"sv, "\0\x4F"sv},  // End, four forms
       {CSI "F"sv, "\0\x4F"sv},
+      {SS3 "F"sv, "\0\x4F"sv},
+      {CSI "8~"sv, "\0\x4F"sv},
       {CSI "2~"sv, "\0\x52"sv},  // Insert
       {CSI "3~"sv, "\0\x53"sv},  // Delete
       {CSI "5~"sv, "\0\x49"sv},  // Page Up
       {CSI "6~"sv, "\0\x51"sv},  // Page Down
-      {SS3 "P"sv, "\0\x3B"sv},   // F1 as xterm, VT220 and the Linux console send it
+      {SS3 "P"sv, "\0\x3B"sv},   // F1 to F4 as xterm, VT220 and the Linux console send them
       {CSI "11~"sv, "\0\x3B"sv},
       {CSI "[A"sv, "\0\x3B"sv},
+      {SS3 "Q"sv, "\0\x3C"sv},
+      {CSI "12~"sv, "\0\x3C"sv},
+      {CSI "[B"sv, "\0\x3C"sv},
+      {SS3 "R"sv, "\0\x3D"sv},
+      {CSI "13~"sv, "\0\x3D"sv},
+      {CSI "[C"sv, "\0\x3D"sv},
+      {SS3 "S"sv, "\0\x3E"sv},
+      {CSI "14~"sv, "\0\x3E"sv},
+      {CSI "[D"sv, "\0\x3E"sv},
       {CSI "[E"sv, "\0\x3F"sv},  // F5 of the Linux console
       {CSI "15~"sv, "\0\x3F"sv},
-      {CSI "21~"sv, "\0\x44"sv},  // F10
+      {CSI "17~"sv, "\0\x40"sv},  // F6 to F10
+      {CSI "18~"sv, "\0\x41"sv},
+      {CSI "19~"sv, "\0\x42"sv},
+      {CSI "20~"sv, "\0\x43"sv},
+      {CSI "21~"sv, "\0\x44"sv},
       {CSI "23~"sv, "\0\x85"sv},  // F11
       {CSI "24~"sv, "\0\x86"sv},  // F12
       {CSI "Z"sv, "\0\x0F"sv},    // Shift-Tab
@@ -68,16 +93,13 @@ TEST(DecodeKeyByte, CharactersAndTwoCodeKeys) {
        "ab\0\x48"
        "cd"sv},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
-}
-
-TEST(DecodeKeyByte, EveryTableSequenceGivesItsScanCode) {
+  ExpectDecodes(cases);
+  // Every sequence of the key table has its row above, so that none of them
+  // goes untested or decodes to anything but the code written here.
   for (const KeySequence& key : kKeySequences) {
-    const char expected[] = {'\0', static_cast<char>(key.scanCode)};
-    EXPECT_EQ(Decode(key.bytes), std::string_view(expected, 2))
-        << testing::PrintToString(std::string(key.bytes));
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [&](const Case& c) { return c.bytes == key.bytes; }))
+        << "no row for " << testing::PrintToString(std::string(key.bytes));
   }
 }
 
@@ -94,9 +116,7 @@ TEST(DecodeKeyByte, UnknownAndBrokenSequencesAreDroppedWhole) {
       {ESC "\r"sv, "\x1b\r"sv},                    // Esc, then Enter
       {ESC ESC "[A"sv, "\x1b\0\x48"sv},            // Esc, then Up
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases);
 }
 
 TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
@@ -105,18 +125,16 @@ TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
       {CSI "1"sv, ""sv},    {"\xC3"sv, ""sv},  // half a UTF-8 character
       {"a"sv, "a"sv},                          // nothing pending: the timeout adds nothing
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes, true), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases, true);
 
   KeyDecoder decoder;
-  std::string codes;
+  KeyCodes codes;
   DecodeKeyByte(decoder, 0x1B, codes);
   EXPECT_TRUE(KeySequencePending(decoder));
   DecodeKeyTimeout(decoder, codes);
   EXPECT_FALSE(KeySequencePending(decoder));
   DecodeKeyByte(decoder, 'A', codes);  // the next key starts afresh
-  EXPECT_EQ(codes,
+  EXPECT_EQ(codes.View(),
             "\x1b"
             "A");
 }
@@ -135,9 +153,7 @@ TEST(DecodeKeyByte, Utf8BecomesCp437) {
       {"\xED\xA0\x80"sv, ""sv},          // a surrogate
       {"\xC3\xA9" CSI "A"sv, "\x82\0\x48"sv},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(std::string(c.bytes));
-  }
+  ExpectDecodes(cases);
   // A terminal that speaks CP437 sends the codes themselves.
   EXPECT_EQ(Decode("\x82\xC3\xA9", false, true), "\x82\xC3\xA9");
 }

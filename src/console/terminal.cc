@@ -1,60 +1,26 @@
 #include "console/terminal.h"
 
-// Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["):
-//
-//   CSI 0 m                 SGR reset: the terminal's own default colours (the
-//                           start-up pen, and the restore).
-//   CSI 0 ; fg ; bg m       SGR for a PC attribute: fg 30-37, or 90-97 for the
-//   CSI 0 ; fg ; bg ; 5 m   bright colours 8-15 (bold alone does not brighten
-//                           on many terminals), bg 40-47, 5 for blink. The
-//                           leading 0 clears whatever else the pen carried.
-//   CSI row ; column H      CUP: cursor to a position of the 80 x 25 screen.
-//   CSI 2 J                 ED: erase the display (ClearScreen, echo "ESC[2J").
-//   CSI J, CSI 1 J          ED: erase below / above the cursor (echo only).
-//   CSI K, CSI 1 K, CSI 2 K EL: erase to the line end / from its start / all.
-//   CSI 1 ; 25 r            DECSTBM: scroll region rows 1..25, set at start
-//                           when the terminal is taller, so that scrolling
-//                           stays inside the 80 x 25 screen.
-//   CSI r                   DECSTBM reset to the whole terminal, at restore;
-//                           it homes the cursor, so a CUP follows it.
-//   CSI ? 25 l, CSI ? 25 h  DECTCEM: hide / show the cursor.
-//   CSI 3 SP q              DECSCUSR blinking underline: the PC's visible
-//                           cursor (scan lines 6-7), which blinks on a PC too.
-//   CSI 1 SP q              DECSCUSR blinking block, for the tall PC shapes.
-//   CSI 0 SP q              DECSCUSR the terminal's default shape, at restore.
-//   CSI ? 2 c, CSI ? 6 c    Linux console cursor: underline / block; it has
-//   CSI ? 0 c               no DECSCUSR. CSI ? 0 c is its default, at restore.
-//   CSI 10 ; hz ]           Linux console: bell pitch in hertz,
-//   CSI 11 ; ms ]           and bell duration in milliseconds;
-//   CSI 10 ], CSI 11 ]      their defaults again, at restore after a tone.
-//   BEL (0x07)              the bell (Beep, and BEL in written text).
-//   BS, CR, LF              cursor left, to column 1, down (output processing
-//                           is off, so LF never adds a CR by itself).
-//
-// Text goes out as UTF-8, or as CP437 bytes when the locale's character set
-// is CP437 itself. No alternate screen is used: what is on the screen at exit
-// stays there.
+// The device under the console: the sequences it sends are built by the
+// screen model (console/screen.cc, which lists them all); this file only
+// opens, sets, restores, reads and writes.
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
-#include "console/console.h"
-#include "console/console_echo.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -63,45 +29,32 @@ constexpr const char* kTerminalPath = "/dev/tty";
 int gTerminal = -1;
 termios gSavedModes;
 ScreenState gScreen;
-bool gDead = false;  // a write failed; nothing more is sent
 
-// Read by the signal handlers, so each is a sig_atomic_t set before any
-// handler can need it.
-volatile std::sig_atomic_t gActive = 0;  // the modes are saved and may be restored
-volatile std::sig_atomic_t gRestored = 0;
-volatile std::sig_atomic_t gBreak = 0;
-volatile std::sig_atomic_t gScrollRegion = 0;
-volatile std::sig_atomic_t gLinuxConsole = 0;
-volatile std::sig_atomic_t gBellChanged = 0;
-// Where the terminal's cursor is after the last complete write: the model in
-// gScreen may already be ahead of it while a write is being prepared.
-volatile std::sig_atomic_t gTerminalColumn = 1;
-volatile std::sig_atomic_t gTerminalRow = 1;
+// What the signal handlers read, each a sig_atomic_t set before any handler
+// can need it.
+struct SignalShared {
+  std::sig_atomic_t active;  // the modes are saved and may be restored
+  std::sig_atomic_t restored;
+  std::sig_atomic_t breakTyped;
+  std::sig_atomic_t scrollRegion;
+  std::sig_atomic_t linuxConsole;
+  std::sig_atomic_t bellChanged;
+  // Where the terminal's cursor is after the last complete write: the model
+  // in gScreen may already be ahead of it while a write is being prepared.
+  std::sig_atomic_t terminalColumn;
+  std::sig_atomic_t terminalRow;
+};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 1, 1};
 
 // Room for a signal handler on a stack of its own, so that the restore runs
 // even after a stack overflow.
 alignas(16) char gSignalStack[64 * 1024];
 
-// Appends to a fixed buffer without the library, so that the restore can run
-// inside a signal handler.
-struct RawBuffer {
-  char bytes[128];
-  std::size_t length = 0;
-
-  void Put(const char* s) {
-    while (*s != '\0' && length < sizeof bytes) bytes[length++] = *s++;
-  }
-  void PutNumber(int value) {
-    char digits[12];
-    int count = 0;
-    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-      digits[count++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (count > 0 && length < sizeof bytes) bytes[length++] = digits[--count];
-  }
-};
+// The model's cursor has reached the terminal with a complete write.
+void NoteCursorWritten() {
+  gShared.terminalColumn = gScreen.column;
+  gShared.terminalRow = gScreen.row;
+}
 
 // Writes everything, continuing short writes; false with errno set on failure.
 bool WriteAll(const char* bytes, std::size_t length) {
@@ -130,25 +83,15 @@ void SetModes(const termios& modes) {
 // the scroll region reset, the cursor visible in its normal shape, a fresh
 // line for the shell's prompt, the saved modes. The cells stay as they are.
 void RestoreTerminal() {
-  if (gActive == 0 || gRestored != 0) return;
-  gRestored = 1;
+  if (gShared.active == 0 || gShared.restored != 0) return;
+  gShared.restored = 1;
   const int savedErrno = errno;
-  RawBuffer out;
-  out.Put("\x1b[0m");  // SGR reset
-  if (gScrollRegion != 0) {
-    out.Put("\x1b[r");  // DECSTBM reset; it homes the cursor, so CUP back
-    out.Put("\x1b[");
-    out.PutNumber(gTerminalRow);
-    out.Put(";");
-    out.PutNumber(gTerminalColumn);
-    out.Put("H");
-  }
-  out.Put("\x1b[?25h");  // DECTCEM: cursor visible
-  // The normal cursor shape: the Linux console's default, or DECSCUSR 0.
-  out.Put(gLinuxConsole != 0 ? "\x1b[?0c" : "\x1b[0 q");
-  if (gBellChanged != 0) out.Put("\x1b[10]\x1b[11]");  // default bell pitch and duration
-  if (gTerminalColumn != 1) out.Put("\r\n");
-  if (!gDead) WriteAll(out.bytes, out.length);
+  const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
+                              gShared.scrollRegion != 0, gShared.linuxConsole != 0,
+                              gShared.bellChanged != 0};
+  ScreenBytes out;
+  AppendRestore(out, needs);
+  WriteAll(out.bytes, out.Length());
   SetModes(gSavedModes);
   errno = savedErrno;
 }
@@ -163,7 +106,7 @@ void RestoreAtExit() {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-extern "C" void OnBreakSignal(int) { gBreak = 1; }
+extern "C" void OnBreakSignal(int) { gShared.breakTyped = 1; }
 
 // Restores the terminal, then lets the signal end the process as it would
 // have without the program's handler.
@@ -238,14 +181,13 @@ bool IsCp437CharacterSet(const char* name) {
   return false;
 }
 
-// Reads the character set the user's locale names, leaving the program's
-// own locale as it was so that nothing else changes its behaviour.
+// Asks the user's locale for its character set without making it the
+// program's own, so that nothing else changes its behaviour.
 bool LocaleIsCp437() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  bool cp437 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) cp437 = IsCp437CharacterSet(nl_langinfo(CODESET));
-  std::setlocale(LC_CTYPE, previous.c_str());
+  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const bool cp437 = IsCp437CharacterSet(nl_langinfo_l(CODESET, user));
+  freelocale(user);
   return cp437;
 }
 
@@ -279,8 +221,7 @@ termios RawModes(const termios& saved) {
 }
 
 [[noreturn]] void TerminalFailed(int error, const char* device) {
-  gDead = true;
-  RunTimeError(error != 0 ? error : EIO, Text(device));
+  RunTimeError(error, Text(device));
 }
 
 }  // namespace
@@ -312,49 +253,66 @@ void OpenTerminal() {
   gTerminal = terminal;
 
   const char* term = std::getenv("TERM");
-  gLinuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
-  gScrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
+  gShared.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
+  gShared.scrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
 
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
-  gActive = 1;
+  gShared.active = 1;
   const termios raw = RawModes(gSavedModes);
   if (tcsetattr(terminal, TCSANOW, &raw) != 0) TerminalFailed(errno, kTerminalPath);
 
-  // The pen and cursor start at known values: SGR reset, the scroll region
-  // 1..25 when the terminal is taller, and CUP home.
-  std::string start = "\x1b[0m";
-  if (gScrollRegion != 0) start += "\x1b[1;25r";
-  start += "\x1b[H";
-  gScreen.column = 1;
-  gScreen.row = 1;
-  gScreen.pen = kDefaultPen;
-  TerminalWrite(start);
+  ScreenBytes start;
+  AppendStart(start, gScreen, gShared.scrollRegion != 0);
+  TerminalWrite(start.View());
 }
 
 ScreenState& LiveScreen() { return gScreen; }
 
+void RunTimeError(int errorNumber, const Text& name) {
+  const int error = errorNumber != 0 ? errorNumber : EIO;
+  char message[400];
+  std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", error, std::strerror(error),
+                name.Length(), name.chars);
+  // Standard error keeps a record when it is not the screen itself.
+  if (!isatty(STDERR_FILENO)) {
+    std::fprintf(stderr,
+                 "quillpost: %s\nquillpost: the run stopped there, so the bulletins are "
+                 "incomplete; mend the cause and run it again\n",
+                 message);
+  }
+  // Written directly rather than through TerminalWrite: a terminal that
+  // fails here has nothing left to report to, so nothing can come back.
+  if (gTerminal >= 0 && gShared.restored == 0) {
+    const Pen pen = gScreen.currentAttribute;
+    ScreenBytes out;
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    AppendScreenText(out, gScreen, Text(message).View(), pen);
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    if (WriteAll(out.bytes, out.Length())) NoteCursorWritten();
+  }
+  std::exit(error);
+}
+
 void TerminalWrite(std::string_view bytes, const char* device) {
-  if (gTerminal < 0 || gRestored != 0 || gDead) return;
+  if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnBreak();
   if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
-  gTerminalColumn = gScreen.column;
-  gTerminalRow = gScreen.row;
+  NoteCursorWritten();
 }
 
 void ActOnBreak() {
-  if (gBreak == 0 || gTerminal < 0 || gRestored != 0) return;
-  gBreak = 0;
+  if (gShared.breakTyped == 0 || gTerminal < 0 || gShared.restored != 0) return;
+  gShared.breakTyped = 0;
   // Drawn where the terminal's cursor really is, which a half-prepared
   // operation may already have moved on in the model.
-  gScreen.column = gTerminalColumn;
-  gScreen.row = gTerminalRow;
-  std::string out;
+  gScreen.column = gShared.terminalColumn;
+  gScreen.row = gShared.terminalRow;
+  ScreenBytes out;
   AppendScreenText(out, gScreen, "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
-  if (!gDead) WriteAll(out.data(), out.size());
-  gTerminalColumn = gScreen.column;
-  gTerminalRow = gScreen.row;
+  WriteAll(out.bytes, out.Length());
+  NoteCursorWritten();
   std::exit(255);
 }
 
@@ -395,25 +353,14 @@ void TerminalSleep(int milliseconds) {
 }
 
 void TerminalCursor(bool visible, bool block) {
-  if (!visible) {
-    TerminalWrite("\x1b[?25l");  // DECTCEM: cursor hidden
-  } else if (gLinuxConsole != 0) {
-    // DECTCEM visible, then the Linux console's shape: 6 block, 2 underline.
-    TerminalWrite(block ? "\x1b[?25h\x1b[?6c" : "\x1b[?25h\x1b[?2c");
-  } else {
-    // DECTCEM visible, then DECSCUSR: 1 blinking block, 3 blinking underline.
-    TerminalWrite(block ? "\x1b[?25h\x1b[1 q" : "\x1b[?25h\x1b[3 q");
-  }
+  ScreenBytes out;
+  AppendCursor(out, visible, block, gShared.linuxConsole != 0);
+  TerminalWrite(out.View());
 }
 
 void TerminalTone(int hertz, int milliseconds) {
-  if (gLinuxConsole == 0) {
-    TerminalWrite("\a");
-    return;
-  }
-  // The Linux console's bell pitch and duration, then the bell itself.
-  std::string tone =
-      "\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(milliseconds) + "]\a";
-  gBellChanged = 1;
-  TerminalWrite(tone);
+  ScreenBytes out;
+  AppendTone(out, hertz, milliseconds, gShared.linuxConsole != 0);
+  if (gShared.linuxConsole != 0) gShared.bellChanged = 1;
+  TerminalWrite(out.View());
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text.h"
+
 struct ScreenState;
 
 // The controlling terminal itself: the one place that opens it, sets and
@@ -22,6 +24,14 @@ void OpenTerminal();
 /// What the program knows of the terminal's cursor and pen; the console
 /// operations render into it before they hand their bytes to TerminalWrite.
 ScreenState& LiveScreen();
+
+/// Ends the run after an input/output operation that the program does not test
+/// itself has failed, the terminal's own among them: shows "I/O error N: <text>
+/// (<name>)" on a line of its own in the current attribute and exits with N
+/// (EIO when `errorNumber` is 0, so that a failure never exits 0). When
+/// standard error is not the screen it gets the message too. A terminal that
+/// fails to take the message changes neither: the run still ends with N.
+[[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands `bytes` to the terminal in one write (short writes continued). A
 /// failure ends the run as an I/O error on `device`. A pending break is acted

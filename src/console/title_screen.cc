@@ -135,17 +135,26 @@ constexpr HalfRowCell kNoseCells[] = {
     {'=', '-', kLowerHalf, kDarkGreyOnLightGrey},
 };
 
+// Where the character of a cell lies in the image; its attribute follows it.
+constexpr std::size_t CellOffset(int row, int column) {
+  return static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
+}
+
+// Called where the drawing goes wrong. It is no constexpr function, so a
+// constant evaluation that reaches it fails to compile, at the line that
+// names the fault; the program itself never calls it.
+void PictureFault(const char*) {}
+
 // The screen under construction. Drawing outside it, or with a character the
-// picture has no cell for, throws, which in a constant evaluation is a
-// compile error that names the line.
+// picture has no cell for, is a PictureFault.
 struct Picture {
   Image cells{};
 
   static consteval std::size_t Offset(int row, int column) {
     if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-      throw "cell outside the screen";
+      PictureFault("cell outside the screen");
     }
-    return static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2);
+    return CellOffset(row, column);
   }
 
   consteval void Set(int row, int column, std::uint8_t character, Attribute attribute) {
@@ -189,7 +198,8 @@ struct Picture {
         return glyph.cp437;
       }
     }
-    throw "the lettering uses a character it may not";
+    PictureFault("the lettering uses a character it may not");
+    return 0;
   }
 
   /// Paints a half-row drawing whose first line is the upper half of `row`.
@@ -200,11 +210,11 @@ struct Picture {
       std::string_view upper = lines[line];
       std::string_view lower = lines[line + 1];
       if (upper.size() != lower.size() || upper.size() % 2 != 0) {
-        throw "half rows of unequal width";
+        PictureFault("half rows of unequal width");
       }
       for (std::size_t at = 0; at < upper.size(); at += 2) {
         if (upper[at] != upper[at + 1] || lower[at] != lower[at + 1]) {
-          throw "a column drawn with two different characters";
+          PictureFault("a column drawn with two different characters");
         }
         const HalfRowCell& cell = Cell(upper[at], lower[at]);
         Set(row + static_cast<int>(line / 2), column + static_cast<int>(at / 2), cell.character,
@@ -217,7 +227,8 @@ struct Picture {
     for (const HalfRowCell& cell : kNoseCells) {
       if (cell.upper == upper && cell.lower == lower) return cell;
     }
-    throw "no cell shows these two half rows";
+    PictureFault("no cell shows these two half rows");
+    return kNoseCells[0];
   }
 };
 
@@ -297,10 +308,10 @@ consteval Image DrawTitle() {
 // Checks on the finished picture for the parts that later layers could spoil.
 
 constexpr std::uint8_t CharacterAt(const Image& image, int row, int column) {
-  return image[static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2)];
+  return image[CellOffset(row, column)];
 }
 constexpr Attribute AttributeAt(const Image& image, int row, int column) {
-  return image[static_cast<std::size_t>(((row - 1) * kScreenColumns + column - 1) * 2 + 1)];
+  return image[CellOffset(row, column) + 1];
 }
 
 constexpr bool StripIntact(const Image& image) {

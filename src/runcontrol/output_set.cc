@@ -2,13 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/run_time_error.h"
 #include "console/console.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -23,24 +22,24 @@ void PutLine(BulletinFile& file, const Text& text) {
   Put(file, "\r\n");
 }
 
-}  // namespace
-
-void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
-              const Text* consoleText) {
+void PutFileLines(OutputSet& out, const Text& plainText, const Text& monoText,
+                  const Text& colourText) {
   PutLine(out.PlainFile, plainText);
   PutLine(out.MonoFile, monoText);
   PutLine(out.ColourFile, colourText);
-  if (consoleText == nullptr) return;
-  if (out.consoleIsTerminal) {
-    WriteConsoleEcho(consoleText->View());
-  } else if (out.ConsoleEcho.descriptor >= 0) {
-    PutLine(out.ConsoleEcho, *consoleText);
-  }
+}
+
+}  // namespace
+
+void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
+              const Text& consoleText) {
+  PutFileLines(out, plainText, monoText, colourText);
+  WriteConsoleEcho(consoleText.View());
 }
 
 void EmitLine(OutputSet& out, const BulletinLine& line) {
-  EmitLine(out, line.plainText, line.monoText, line.colourText,
-           line.toConsole ? &line.consoleText : nullptr);
+  PutFileLines(out, line.plainText, line.monoText, line.colourText);
+  if (line.toConsole) WriteConsoleEcho(line.consoleText.View());
 }
 
 bool CreateBulletinFile(BulletinFile& file, const Text& name) {
@@ -49,8 +48,8 @@ bool CreateBulletinFile(BulletinFile& file, const Text& name) {
   if (name.Empty()) {
     file.descriptor = dup(STDOUT_FILENO);
   } else {
-    std::string path(name.View());
-    file.descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    const NulTerminated path(name);
+    file.descriptor = open(path.chars, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   }
   return file.descriptor >= 0;
 }

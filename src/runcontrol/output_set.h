@@ -27,22 +27,20 @@ struct BulletinFile {
   char buffer[kBufferSize];
 };
 
-/// The four sinks of a run. The console echo is the terminal when
-/// `consoleIsTerminal` is set; otherwise `ConsoleEcho`, when it is open,
-/// receives its bytes unrendered.
+/// The three bulletin files of a run; the fourth sink, the console echo, is
+/// the console's own (WriteConsoleEcho).
 struct OutputSet {
   BulletinFile PlainFile;
   BulletinFile MonoFile;
   BulletinFile ColourFile;
-  BulletinFile ConsoleEcho;
-  bool consoleIsTerminal = false;
 };
 
 /// Appends each text and CR LF to its sink, in the order plain, mono, colour,
-/// console; nothing reaches the console when `consoleText` is null. A failed
-/// write ends the run with its error number.
+/// console echo. A failed write ends the run with its error number.
 void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
-              const Text* consoleText);
+              const Text& consoleText);
+/// The same for a line of the header or the closing block, whose console text
+/// reaches the console only when `line.toConsole` is set.
 void EmitLine(OutputSet& out, const BulletinLine& line);
 
 /// Creates or truncates `name` (mode 0666 less the umask) for writing through

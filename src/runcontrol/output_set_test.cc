@@ -1,62 +1,38 @@
 #include "runcontrol/output_set.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "testing/boards.h"
+#include "testing/escapes.h"
+#include "testing/memory_file.h"
+#include "testing/strings.h"
 
-namespace {
-
-// An OutputSet whose four sinks are in-memory files.
-class MemorySinks {
- public:
-  MemorySinks() {
-    for (BulletinFile* file : Files()) {
-      file->descriptor = memfd_create("sink", MFD_CLOEXEC);
-      file->name = Text("memory");
-    }
-  }
-  ~MemorySinks() {
-    for (BulletinFile* file : Files()) close(file->descriptor);
-  }
-  std::string Bytes(int sink) {
-    BulletinFile& file = *Files()[static_cast<std::size_t>(sink)];
-    FlushBulletinFile(file);
-    std::string bytes(static_cast<std::size_t>(lseek(file.descriptor, 0, SEEK_END)), '\0');
-    EXPECT_EQ(pread(file.descriptor, bytes.data(), bytes.size(), 0),
-              static_cast<ssize_t>(bytes.size()));
-    return bytes;
-  }
-
-  OutputSet out;
-
- private:
-  std::array<BulletinFile*, 4> Files() {
-    return {&out.PlainFile, &out.MonoFile, &out.ColourFile, &out.ConsoleEcho};
-  }
-};
-
-enum { kPlain, kMono, kColour, kConsole };
-
-}  // namespace
+using enum MemorySinks::Sink;
 
 TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   static MemorySinks sinks;
   const Text p("plain"), m("mono"), c("colour"), e("");
-  EmitLine(sinks.out, p, m, c, &c);
-  EmitLine(sinks.out, p, m, e, nullptr);
+  EmitLine(sinks.out, p, m, c, c);
+  BulletinLine noConsole;
+  noConsole.plainText = p;
+  noConsole.monoText = m;
+  noConsole.colourText = noConsole.consoleText = e;
+  noConsole.toConsole = false;
+  EmitLine(sinks.out, noConsole);
   EXPECT_EQ(sinks.Bytes(kPlain), "plain\r\nplain\r\n");
   EXPECT_EQ(sinks.Bytes(kMono), "mono\r\nmono\r\n");
   EXPECT_EQ(sinks.Bytes(kColour), "colour\r\n\r\n");
-  EXPECT_EQ(sinks.Bytes(kConsole), "colour\r\n");
+  // "colour" and one line end reached the console, the second line nothing.
+  EXPECT_EQ(LiveScreen().row, 2);
+  EXPECT_EQ(LiveScreen().column, 1);
 }
 
 TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
@@ -66,11 +42,7 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   std::fputs("one\r\ntwo\r\n", text);
   std::rewind(text);
   AttachTextFile(source, fileno(text), Text("text"));
-  Settings s;
-  s.BackgroundColour = 1;
-  s.FrameColour = 14;
-  s.TextColour = 15;
-  s.HighlightColour = 11;
+  Settings s = StandardBoard();
   s.PauseLine = Text("@PAUSE@");
   const FrameStyle& style = FrameStyles[0];
 
@@ -86,18 +58,20 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   EXPECT_NE(firstEnd, std::string::npos);
   // Three header lines, two body lines, six closing lines in each file; five
   // closing lines on the console.
-  auto lines = [](const std::string& bytes) {
-    std::size_t n = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2))
-      ++n;
-    return n;
-  };
+  auto lines = [](const std::string& bytes) { return Occurrences(bytes, "\r\n"); };
   EXPECT_EQ(lines(plain), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kColour)), 11u);
-  EXPECT_EQ(lines(sinks.Bytes(kConsole)), 10u);
-  EXPECT_EQ(sinks.Bytes(kColour).substr(sinks.Bytes(kConsole).size()),
-            "\x1B[0;44;1;36m@PAUSE@\r\n");
+  const std::string colour = sinks.Bytes(kColour);
+  EXPECT_EQ(lines(colour), 11u);
+  // The console took every colour line but the last, the pause line: the
+  // first line's ED 2 homes the cursor, and ten line ends (no line is 80
+  // columns wide) leave it in column 1 of row 11, in the pen of the line
+  // before the pause line.
+  const std::string pauseLine = HIGHLIGHT_CODE "@PAUSE@\r\n";
+  ASSERT_GE(colour.size(), pauseLine.size());
+  EXPECT_EQ(colour.substr(colour.size() - pauseLine.size()), pauseLine);
+  EXPECT_EQ(LiveScreen().row, 11);
+  EXPECT_EQ(LiveScreen().column, 1);
+  EXPECT_NE(LiveScreen().pen, 0x1B) << "the pause line's colour reached the console";
   std::fclose(text);
 }
 
@@ -108,10 +82,10 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   }
   const Text line(std::string(200, 'x'));
   // The buffer takes the line; the failure shows when it is handed on at close.
-  EmitLine(out, line, line, line, nullptr);
+  EmitLine(out, line, line, line, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, nullptr),
+  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, line),
               testing::ExitedWithCode(ENOSPC), "");
 }
 

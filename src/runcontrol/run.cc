@@ -19,36 +19,36 @@
 namespace {
 
 // The records of the run live as long as the process.
-Settings settings;
-Job job;
-TextFile sourceFile;
-OutputSet outputSet;
+Settings gSettings;
+Job gJob;
+TextFile gSourceFile;
+OutputSet gOutputSet;
 
 void OpenBulletins() {
-  if (!OpenTextFile(sourceFile, job.SourceName)) FileTrouble(job.SourceName);
+  if (!OpenTextFile(gSourceFile, gJob.SourceName)) FileTrouble(gJob.SourceName);
   // Creating a bulletin truncates it, so one that is the source, or an earlier
   // bulletin, is refused before anything is created.
-  if (std::optional<Text> colliding = CollidingBulletin(job, sourceFile.descriptor)) {
+  if (std::optional<Text> colliding = CollidingBulletin(gJob, gSourceFile.descriptor)) {
     FileTrouble(*colliding);
   }
-  if (!CreateBulletinFile(outputSet.ColourFile, job.ColourFileName)) {
-    FileTrouble(job.ColourFileName);
+  if (!CreateBulletinFile(gOutputSet.ColourFile, gJob.ColourFileName)) {
+    FileTrouble(gJob.ColourFileName);
   }
-  if (!CreateBulletinFile(outputSet.MonoFile, job.MonoFileName)) FileTrouble(job.MonoFileName);
-  if (!CreateBulletinFile(outputSet.PlainFile, job.PlainFileName)) FileTrouble(job.PlainFileName);
-  outputSet.consoleIsTerminal = true;
+  if (!CreateBulletinFile(gOutputSet.MonoFile, gJob.MonoFileName)) FileTrouble(gJob.MonoFileName);
+  if (!CreateBulletinFile(gOutputSet.PlainFile, gJob.PlainFileName))
+    FileTrouble(gJob.PlainFileName);
 }
 
 void CloseBulletins() {
-  CloseBulletinFile(outputSet.PlainFile);
-  CloseBulletinFile(outputSet.MonoFile);
-  CloseBulletinFile(outputSet.ColourFile);
+  CloseBulletinFile(gOutputSet.PlainFile);
+  CloseBulletinFile(gOutputSet.MonoFile);
+  CloseBulletinFile(gOutputSet.ColourFile);
 }
 
 [[noreturn]] void FinishScreen() {
   ClearScreen();
   MoveCursor(1, 10);
-  Text made = job.BulletinBase;
+  Text made = gJob.BulletinBase;
   made.Append(" Files made!");
   WriteLine(Centre(made));
   WriteLine(Centre(Text("Thank you for using")));
@@ -63,8 +63,8 @@ void CloseBulletins() {
 void RunQuillpost(int argc, const char* const* argv) {
   StartConsole();
   SetCursor(false);
-  settings = ReadSettings();
-  const FrameStyle& style = RunFrameStyle(settings);
+  gSettings = ReadSettings();
+  const FrameStyle& style = RunFrameStyle(gSettings);
   ShowTitleScreen();
 
   SetCurrentAttribute(0x1F);
@@ -75,15 +75,15 @@ void RunQuillpost(int argc, const char* const* argv) {
   }
 
   if (argc < 2) {
-    InteractiveSetUp(job, settings);
+    InteractiveSetUp(gJob, gSettings);
   } else {
-    CommandLineSetUp(job, settings, argc, argv);
+    CommandLineSetUp(gJob, gSettings, argc, argv);
   }
   ClearScreen();
   OpenBulletins();
-  WriteHeader(outputSet, settings, style);
-  WriteBodyLines(outputSet, sourceFile, settings, style);
-  WriteClosingBlock(outputSet, settings, style, job.ScrollStop);
+  WriteHeader(gOutputSet, gSettings, style);
+  WriteBodyLines(gOutputSet, gSourceFile, gSettings, style);
+  WriteClosingBlock(gOutputSet, gSettings, style, gJob.ScrollStop);
   CloseBulletins();
   Pause(3000);
   // Back to bright white on black for whatever the console shows next.

@@ -1,6 +1,7 @@
 #include "runcontrol/same_file.h"
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +15,9 @@ struct Identity {
   bool harmless = false;
   dev_t device = 0;
   ino_t inode = 0;
-  std::string leaf;
+  Text leaf;
 
-  bool operator==(const Identity& other) const {
+  bool SameFile(const Identity& other) const {
     return known && other.known && device == other.device && inode == other.inode &&
            leaf == other.leaf;
   }
@@ -39,15 +40,18 @@ Identity OfDescriptor(int descriptor) {
 
 Identity OfName(const Text& name) {
   if (name.Empty()) return OfDescriptor(STDOUT_FILENO);
-  std::string path(name.View());
   struct stat status;
-  if (stat(path.c_str(), &status) == 0) return FromStatus(status);
-  std::string::size_type slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (stat(folder.c_str(), &status) != 0) return {};
+  if (stat(NulTerminated(name).chars, &status) == 0) return FromStatus(status);
+  const std::string_view path = name.View();
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t leafStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const NulTerminated folder(slash == std::string_view::npos
+                                 ? std::string_view(".")
+                                 : std::string_view(path.data(), leafStart));
+  if (stat(folder.chars, &status) != 0) return {};
   Identity identity = FromStatus(status);
   identity.harmless = false;
-  identity.leaf = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  identity.leaf = Text(std::string_view(path.data() + leafStart, path.size() - leafStart));
   return identity;
 }
 
@@ -60,9 +64,9 @@ std::optional<Text> CollidingBulletin(const Job& job, int sourceDescriptor) {
   for (int i = 0; i < 3; ++i) {
     seen[i] = OfName(*names[i]);
     if (seen[i].harmless) continue;
-    if (seen[i] == source) return *names[i];
+    if (seen[i].SameFile(source)) return *names[i];
     for (int j = 0; j < i; ++j) {
-      if (seen[i] == seen[j]) return *names[i];
+      if (seen[i].SameFile(seen[j])) return *names[i];
     }
   }
   return std::nullopt;

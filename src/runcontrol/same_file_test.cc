@@ -1,6 +1,5 @@
 #include "runcontrol/same_file.h"
 
-#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -8,21 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scratch_folder.h"
+
 namespace {
 
 class CollidingBulletinTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quill-same-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     Touch("NEWS");
     source_ = open(Path("NEWS").c_str(), O_RDONLY);
   }
-  void TearDown() override {
-    close(source_);
-    std::system(("rm -rf " + folder_).c_str());
-  }
+  void TearDown() override { close(source_); }
 
   std::string Path(const std::string& leaf) { return folder_ + "/" + leaf; }
   void Touch(const std::string& leaf) { close(open(Path(leaf).c_str(), O_CREAT | O_WRONLY, 0644)); }
@@ -38,7 +33,8 @@ class CollidingBulletinTest : public testing::Test {
     return std::string(name->View());
   }
 
-  std::string folder_;
+  ScratchFolder scratch_{"same"};
+  const std::string folder_ = scratch_.Path();
   int source_ = -1;
 };
 

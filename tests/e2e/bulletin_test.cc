@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 namespace e2e {
 namespace {
@@ -33,17 +33,17 @@ constexpr std::string_view kDoubleVertical = "\u2551";    // CP437 0xBA
 
 fs::path GoldenDirectory() { return fs::path(QUILL_E2E_FIXTURES).parent_path() / "golden"; }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("missing golden file " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadGolden(const fs::path& path) {
+  std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) throw std::runtime_error("missing golden file " + path.string());
+  return *bytes;
 }
 
 // The regular files of `directory` by name, with their bytes.
 std::map<std::string, std::string> FilesIn(const fs::path& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadBytes(entry);
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadGolden(entry);
   }
   return files;
 }
@@ -51,22 +51,6 @@ std::map<std::string, std::string> FilesIn(const fs::path& directory) {
 std::string Repeat(std::string_view piece, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += piece;
-  return out;
-}
-
-// Bytes with everything but printable ASCII as \xNN, for failure messages.
-std::string Escaped(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
   return out;
 }
 
@@ -138,11 +122,7 @@ TEST_P(BulletinGoldenTest, FilesMatchHandCheckedBulletins) {
   ASSERT_EQ(expected.size(), 3U);
   for (const auto& [name, bytes] : inputs) board.Write(name, bytes);
 
-  RunOptions options;
-  options.executable = executable;
-  options.arguments = golden.arguments;
-  options.directory = board.Path();
-  TerminalRun run(options);
+  TerminalRun run(RunOptionsFor(executable, board, golden.arguments));
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
 
@@ -187,16 +167,17 @@ class ConsoleEchoTest : public QuillpostTest {
 // `background`, and each that is not blank must show `foreground`.
 void CheckColours(const TerminalScreen& screen, int row, int from, int to, int foreground,
                   int background, std::vector<std::string>& faults) {
-  for (int column = from; column <= to; ++column) {
-    const Cell cell = screen.At(row, column);
-    const bool blank = cell.Character() == U' ';
-    if (cell.background != background || (!blank && cell.ShownForeground() != foreground)) {
-      faults.push_back("row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
-                       std::to_string(cell.ShownForeground()) + " on " +
-                       std::to_string(cell.background) + ", not " + std::to_string(foreground) +
-                       " on " + std::to_string(background));
-    }
-  }
+  const std::vector<std::string> found =
+      CellFaults(screen, [=](int cellRow, int column, const Cell& cell) -> std::string {
+        const bool blank = cell.Character() == U' ';
+        if (cellRow != row || column < from || column > to ||
+            (cell.background == background && (blank || cell.ShownForeground() == foreground))) {
+          return "";
+        }
+        return std::to_string(cell.ShownForeground()) + " on " + std::to_string(cell.background) +
+               ", not " + std::to_string(foreground) + " on " + std::to_string(background);
+      });
+  faults.insert(faults.end(), found.begin(), found.end());
 }
 
 TEST_P(ConsoleEchoTest, ColourBulletinInViewThenResetToWhiteOnBlack) {

@@ -1,10 +1,10 @@
-// Runs whose input/output calls fail underneath them: a bulletin on a full
-// device or a disk that fills up, a file-size limit, a bulletin whose close
-// fails, a source whose read fails, and a bulletin that the system takes in
-// pieces. A failure must end the run with its error number, never pass for a
-// finished run, leave the source as it was and leave the terminal usable.
-// The terminal's own failures, a hang-up during a key read or an echo write,
-// are in signal_test.cc.
+// Runs whose input/output calls fail underneath them: a disk that fills up,
+// a file-size limit, a bulletin whose close fails, a source whose read fails
+// half-way, and a bulletin that the system takes in pieces. (A bulletin on a
+// full device and a source unreadable from its first byte are rows of the
+// exit-path table in signal_test.cc.) A failure must end the run with its error number, never pass
+// for a finished run, leave the source as it was and leave the terminal usable. The terminal's own
+// failures, a hang-up during a key read or an echo write, are in signal_test.cc.
 
 #include <cerrno>
 #include <cstring>
@@ -28,8 +28,9 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/process_probe.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 extern char** environ;
 
@@ -40,21 +41,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr std::size_t kPage = 4096;
-
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
-// `count` numbered lines of 60 characters: with the frame and the codes that
-// is several of the program's 64 KiB buffers in every bulletin, so the files
-// are written while the source is still being read.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) {
-    std::string line = "Line " + std::to_string(i) + " of a source long enough to fill buffers";
-    line.resize(60, '.');
-    text += line + "\r\n";
-  }
-  return text;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -79,11 +65,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
   return pid;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // strace attached to a running program so that the `when`th `call` on the
 // file `path` fails with `error` (a name such as "EIO"). Only calls on that
 // file count and change, so the program's terminal, its other files and its
@@ -103,13 +84,13 @@ class Injection {
     // The program is stopped for strace right after it reports the attach,
     // so no call of the program's can slip past between the two.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (ReadAll(messages_).find("attached") == std::string::npos) {
+    while (ReadFile(messages_).value_or("").find("attached") == std::string::npos) {
       int status = 0;
       const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
       if (ended || std::chrono::steady_clock::now() > deadline) {
         if (!ended) Stop();
         pid_ = -1;
-        throw std::runtime_error("strace did not attach: " + ReadAll(messages_));
+        throw std::runtime_error("strace did not attach: " + ReadFile(messages_).value_or(""));
       }
       std::this_thread::sleep_for(5ms);
     }
@@ -134,7 +115,7 @@ class Injection {
         std::this_thread::sleep_for(5ms);
       }
     }
-    return ReadAll(log_);
+    return ReadFile(log_).value_or("");
   }
 
  private:
@@ -225,19 +206,6 @@ void LimitFileSize(pid_t pid, rlim_t bytes) {
   if (prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) != 0) Fail("prlimit");
 }
 
-// Some row of the screen shows `number` and, when given, `name`: the error
-// message names the failure and the file it happened on.
-bool MessageShown(const TerminalScreen& screen, int number, std::string_view name) {
-  for (int row = 1; row <= screen.Rows(); ++row) {
-    const std::string text = screen.RowText(row);
-    if (text.find(std::to_string(number)) != std::string::npos &&
-        (name.empty() || text.find(name) != std::string::npos)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The run ended with `error` after a failure on `file` (any file when empty):
 // the message, no finish screen, the source unchanged, the terminal restored.
 void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const Board& board,
@@ -249,15 +217,6 @@ void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const B
   EXPECT_FALSE(FinishShown(run.Screen())) << "a failed run showed the finish screen";
   EXPECT_EQ(board.Read(source), std::string(sourceBytes)) << "the source changed";
   ExpectTerminalRestored(run);
-}
-
-// The three bulletins of `base`, with the run's time of day masked.
-std::vector<std::string> Bulletins(const Board& board, const std::string& base) {
-  std::vector<std::string> files;
-  for (const std::string& suffix : kSuffixes) {
-    files.push_back(MaskRunTimes(board.Read(base + suffix).value_or("(missing)")).masked);
-  }
-  return files;
 }
 
 // Runs `quillpost source` to its end and gives its bulletins.
@@ -273,22 +232,6 @@ class FaultTest : public QuillpostTest {
  protected:
   void SetUp() override { board.Write("QUILL.CFG", Fixture("QUILL.CFG")); }
 };
-
-TEST_P(FaultTest, BulletinOnFullDeviceStopsWithEnospc) {
-  // Each bulletin's buffer reaches the device only at its first flush, so
-  // every one of the three must have its own failure seen.
-  for (const std::string& suffix : kSuffixes) {
-    SCOPED_TRACE(suffix);
-    Board local;
-    local.Standard();
-    local.Symlink("NEWS" + suffix, "/dev/full");
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-    ExpectStoppedBy(run, ENOSPC, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
-  }
-}
 
 TEST_P(FaultTest, TinyDiskStopsWithEnospc) {
   if (std::optional<std::string> failure = EnterPrivateMounts()) GTEST_SKIP() << *failure;
@@ -385,8 +328,7 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
     SCOPED_TRACE(suffix);
     Board local;
     local.Standard();
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
@@ -403,67 +345,33 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
 #endif
   if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of
-  // lines has been framed.
-  {
-    SCOPED_TRACE("second read of the source");
-    const std::string source = NumberedLines(2000);
-    board.Write("BIG", source);
-    TerminalRun run(Options({"BIG"}));
-    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
-    run.Send("$");
-    ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
-    EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
-    EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
-  }
-  // At once: a source that opens like a file but whose first read fails.
-  // /proc/self/mem read from offset 0 is the program's unmapped page zero.
-  {
-    SCOPED_TRACE("unreadable from the first byte");
-    Board local;
-    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
-    local.Symlink("MEM", "/proc/self/mem");
-    RunOptions options = Options({"MEM"});
-    options.directory = local.Path();
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-    EXPECT_EQ(run.WaitExit(), Exited(EIO)) << run.Describe();
-    EXPECT_TRUE(MessageShown(run.Screen(), EIO, "MEM")) << run.Describe();
-    EXPECT_FALSE(FinishShown(run.Screen()));
-    ExpectTerminalRestored(run);
-  }
+  // lines has been framed. (A source whose first read fails is a row of the
+  // exit-path table.)
+  const std::string source = NumberedLines(2000);
+  board.Write("BIG", source);
+  TerminalRun run(Options({"BIG"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Injection injection(run.Pid(), "read", board.PathOf("BIG"), "EIO", 2, board.Path());
+  run.Send("$");
+  ExpectStoppedBy(run, EIO, "BIG", board, "BIG", source);
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  EXPECT_TRUE(run.Log().find("Line 1 ") != std::string::npos) << "nothing was echoed";
 }
 
-// The kernel function `pid` sleeps in: pipe_write (anon_pipe_write in newer
-// kernels) while it waits for room in a pipe, wait_woken while it waits for
+// While `pid` waits for room in a pipe it sleeps in pipe_write
+// (anon_pipe_write in newer kernels), and in wait_woken while it waits for
 // room on the terminal (it reads the terminal only at questions, which a
 // command-line run has passed).
-std::string WaitChannel(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  std::getline(wchan, where);
-  return where;
-}
-
 bool BlockedInPipeWrite(pid_t pid) { return WaitChannel(pid).ends_with("pipe_write"); }
 bool BlockedInTerminalWrite(pid_t pid) { return WaitChannel(pid) == "wait_woken"; }
-
-// True once `pid` is stopped by a signal.
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
 
 // A blocking write to a pipe or a terminal returns early, with what it has
 // written so far, only when a signal interrupts it; a stop and a continue do
 // that without a handler of the program's.
 void Interrupt(pid_t pid) {
   kill(pid, SIGSTOP);
-  while (!Stopped(pid)) std::this_thread::sleep_for(1ms);
+  while (ProcessState(pid) != 'T') std::this_thread::sleep_for(1ms);
   kill(pid, SIGCONT);
 }
 

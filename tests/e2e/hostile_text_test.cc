@@ -6,7 +6,6 @@
 // blanks, non-ASCII bytes and the greatest lengths.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,14 +15,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 #define ESC "\x1b"
 #define BEL "\x07"
@@ -54,8 +52,6 @@ constexpr char32_t kVerticalGlyph = U'\u2551';
 constexpr int kFrameColour = 14;
 constexpr int kTextColour = 15;
 constexpr int kBackground = 1;
-
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
 
 // Source lines, each led by a label that shows on the screen, so that its row
 // can be found there. Strings left open stand last, each followed by a probe
@@ -191,20 +187,8 @@ std::vector<std::string> ForeignOutput(std::string_view log) {
 // the emulator answered to a query that reached it, which a shell would
 // take as typed. The terminal is read without line editing, so that a
 // partial line shows too, and put back as it was.
-std::string UnreadInput() {
-  int number = -1;
-  if (ioctl(MasterDescriptor(), TIOCGPTN, &number) != 0) {
-    throw std::runtime_error(std::string("TIOCGPTN: ") + std::strerror(errno));
-  }
-  const fs::path slave = "/dev/pts/" + std::to_string(number);
-  int descriptor = -1;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path(), error) == slave) {
-      descriptor = std::stoi(entry.path().filename().string());
-    }
-  }
-  if (descriptor < 0) throw std::runtime_error("the terminal's slave side is not open");
+std::string UnreadInput(const TerminalRun& run) {
+  const int descriptor = run.SlaveDescriptor();
   termios modes{};
   tcgetattr(descriptor, &modes);
   termios raw = modes;
@@ -289,7 +273,7 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
 
   const std::vector<std::string> foreign = ForeignOutput(run.Log());
   EXPECT_TRUE(foreign.empty()) << Summary(foreign);
-  EXPECT_EQ(UnreadInput(), "") << "the terminal answered something the program sent";
+  EXPECT_EQ(UnreadInput(run), "") << "the terminal answered something the program sent";
   const std::vector<std::string> rows = EchoRowFaults(run.Log());
   EXPECT_TRUE(rows.empty()) << Summary(rows);
   // The name's ESC shows as the arrow glyph of code page 437; its BEL rings.
@@ -491,18 +475,15 @@ TEST_P(OddInputTest, LinesOfHundredKilobytesKeepTheirStart) {
 TEST_P(OddInputTest, ConfigurationOfTenThousandLinesReadsItsEleven) {
   board.Standard();
   ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
-  std::vector<std::string> reference;
-  for (const std::string& suffix : kSuffixes) {
-    reference.push_back(MaskRunTimes(board.Read("NEWS" + suffix).value_or("")).masked);
-  }
+  const std::vector<std::string> reference = Bulletins(board, "NEWS");
 
   std::string config = Fixture("QUILL.CFG");
   for (int i = 12; i <= 10000; ++i) config += "line " + std::to_string(i) + " is never read\r\n";
   board.Write("QUILL.CFG", config);
   ASSERT_NO_FATAL_FAILURE(RunToFinish({"NEWS"}));
+  const std::vector<std::string> after = Bulletins(board, "NEWS");
   for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
-    EXPECT_EQ(MaskRunTimes(board.Read("NEWS" + kSuffixes[i]).value_or("")).masked, reference[i])
-        << kSuffixes[i];
+    EXPECT_EQ(after[i], reference[i]) << kSuffixes[i];
   }
 }
 

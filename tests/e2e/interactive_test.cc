@@ -1,157 +1,26 @@
 // Runs started without an argument: the questions screen, the editing of the
-// typed answers, the Y/N keys, every way out of the questions and the runs
-// that go on from them to the finish screen.
+// typed answers, the Y/N keys and the runs that go on from them to the
+// finish screen. The ways out of the questions are rows of the exit-path
+// table in signal_test.cc.
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kExistsNotice = "Destination bulletin already exists";
-
-// The first line of the sample NEWS; a bulletin made from it holds it.
-constexpr std::string_view kNewsLine = "Welcome to The Quill Board!";
-// The sample QUILL.CFG's pause line with its CR LF: the last line of every
-// bulletin made with a scroll stop.
-constexpr std::string_view kPauseLineEnd = "@PAUSE@\r\n";
-
 // Keys that answer no Y/N question: Enter, digits, other letters, a blank,
 // and cursor up (ESC [ A), which arrives as the two codes 0 and 0x48 ("H").
 // A lone Esc goes separately, see SendNonAnswers.
 constexpr std::string_view kNonAnswers = "\r190xQh \x1b[A";
-
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
-// A whole row: `question` written with Centre from column 1, `answer` echoed
-// right behind it.
-std::string QuestionRow(std::string_view question, std::string_view answer = "") {
-  std::string row = Centred(question) + std::string(answer);
-  row.resize(80, ' ');
-  return row;
-}
-
-// Every row of the screen, blank except for `rows`.
-std::vector<std::string> ScreenOf(const std::map<int, std::string>& rows) {
-  std::vector<std::string> screen(25, std::string(80, ' '));
-  for (const auto& [row, text] : rows) screen[static_cast<std::size_t>(row - 1)] = text;
-  return screen;
-}
-
-std::vector<std::string> Rows(const TerminalScreen& screen) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
-  return rows;
-}
-
-// Cells not in `foreground` on `background`, blanks included: a clear leaves
-// its colours in every cell.
-std::vector<std::string> ColourFaults(const TerminalScreen& screen, int foreground,
-                                      int background) {
-  std::vector<std::string> faults;
-  for (int row = 1; row <= screen.Rows(); ++row) {
-    for (int column = 1; column <= screen.Columns(); ++column) {
-      const Cell cell = screen.At(row, column);
-      if (cell.background != background || cell.ShownForeground() != foreground) {
-        faults.push_back("colour " + std::to_string(cell.ShownForeground()) + " on " +
-                         std::to_string(cell.background) + " at row " + std::to_string(row) +
-                         " column " + std::to_string(column));
-      }
-    }
-  }
-  return faults;
-}
-
-CursorPosition Cursor(const TerminalScreen& screen) {
-  return CursorPosition{screen.CursorRow(), screen.CursorColumn()};
-}
-
-// What of `bytes` would show as characters: everything but escape sequences
-// (CSI and OSC forms and two-byte escapes), CR, LF and BEL.
-std::string PrintedText(std::string_view bytes) {
-  std::string printed;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      // CSI: parameters and intermediates up to a final byte 0x40..0x7E.
-      i += 2;
-      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
-      ++i;
-    } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == ']') {
-      // OSC: up to BEL or ESC backslash.
-      i += 2;
-      while (i < bytes.size() && bytes[i] != '\a' && bytes[i] != '\x1b') ++i;
-      i += (i < bytes.size() && bytes[i] == '\x1b') ? 2 : 1;
-    } else if (c == '\x1b') {
-      i += 2;
-    } else {
-      if (c != '\r' && c != '\n' && c != '\a') printed += c;
-      ++i;
-    }
-  }
-  return printed;
-}
-
-// Notes which files are opened or created in a directory from its
-// construction on, through inotify; a probe that opens and closes a file
-// leaves its trace here though it changes nothing.
-class OpenWatch {
- public:
-  explicit OpenWatch(const fs::path& directory) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ < 0 || inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CREATE) < 0) {
-      throw std::runtime_error(std::string("inotify: ") + std::strerror(errno));
-    }
-  }
-  ~OpenWatch() { close(fd_); }
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-
-  /// The names opened or created so far, "." for the directory itself.
-  std::vector<std::string> Opened() {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return names;
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        names.emplace_back(event->len > 0 ? event->name : ".");
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
-
- private:
-  int fd_;
-};
-
-// Passes the start prompt and answers the three questions in front of the
-// confirmation; `scrollStop` is the key (or keys) typed at the third.
-void AnswerQuestions(TerminalRun& run, std::string_view source, std::string_view base,
-                     std::string_view scrollStop) {
-  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, scrollStop));
-}
-
-void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirmQuestion, keys); }
 
 // Types the keys that answer nothing, the lone Esc last and after a pause so
 // that it cannot join a later key as Alt with that key, and gives the program
@@ -161,18 +30,6 @@ void SendNonAnswers(TerminalRun& run) {
   run.Idle(100ms);
   run.Send("\x1b");
   run.Idle(300ms);
-}
-
-// The three bulletins of `base` exist, were made from NEWS and end with the
-// pause line exactly when `scrollStop`.
-void ExpectBulletinsFromNews(const Board& local, const std::string& base, bool scrollStop) {
-  for (const std::string& suffix : kSuffixes) {
-    const std::string name = base + suffix;
-    const std::optional<std::string> bytes = local.Read(name);
-    ASSERT_TRUE(bytes.has_value()) << name << " was not made";
-    EXPECT_NE(bytes->find(kNewsLine), std::string::npos) << name << " does not hold NEWS";
-    EXPECT_EQ(bytes->ends_with(kPauseLineEnd), scrollStop) << name << "'s scroll stop";
-  }
 }
 
 class InteractiveTest : public QuillpostTest {
@@ -268,8 +125,7 @@ TEST_P(InteractiveTest, BackspaceRemovesLastCharacter) {
     Board local;
     local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
     local.Write(name, Fixture("NEWS"));
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
@@ -332,138 +188,6 @@ TEST_P(InteractiveTest, OnlyYAndNAnswer) {
   ExpectBulletinsFromNews(board, "NEWS", true);
 }
 
-TEST_P(InteractiveTest, NoToConfirmationEndsBeforeAnyFile) {
-  struct Case {
-    const char* key;
-    const char* source;  // NOPE is missing, which must not be noticed
-  };
-  for (const Case& c : {Case{"N", "NEWS"}, Case{"n", "NOPE"}}) {
-    SCOPED_TRACE(c.key);
-    Board local;
-    local.Standard();
-    const std::string old = "old bulletin\r\n";
-    local.Write("NEWS.ANS", old);
-    RunOptions options = Options({});
-    options.directory = local.Path();
-
-    TerminalRun run(options);
-    // The configuration has been read by the time the prompt shows; from then
-    // on nothing in the directory may be opened.
-    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-    OpenWatch watch(local.Path());
-    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, c.source, "NEWS", "Y"));
-    ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
-    const std::vector<std::string> questions = Rows(run.Screen());
-    const std::size_t answeredAt = run.Log().size();
-    run.Send(c.key);
-    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-    // Read before anything here looks into the directory itself.
-    EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "files opened or probed";
-
-    EXPECT_EQ(Rows(run.Screen()), questions);
-    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{18, 52}));
-    // No echo, no clear, no message: nothing printed after the answer.
-    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "");
-    EXPECT_EQ(run.Log().find("\x1b[2J", answeredAt), std::string::npos) << "screen cleared";
-    ExpectTerminalRestored(run);
-    EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "NEWS.ANS", "QUILL.CFG"}));
-    EXPECT_EQ(local.Read("NEWS.ANS"), old);
-  }
-}
-
-TEST_P(InteractiveTest, MissingSourceEndsInFileTroubleOnBlack) {
-  struct Case {
-    const char* what;
-    const char* source;
-    std::vector<std::string> bulletins;  // NEWS.* that exist beforehand
-    bool readOnlySource;
-  };
-  const std::vector<Case> cases = {
-      {"no bulletin", "NOPE", {}, false},
-      // The source is tested before the bulletins: no overwrite question.
-      {"a bulletin exists", "NOPE", {"NEWS.ASC"}, false},
-      // The probe opens for writing as well, which only an unprivileged user
-      // is refused.
-      {"read-only source", "NEWS", {}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Board local;
-    local.Standard();
-    for (const std::string& bulletin : c.bulletins) local.Write(bulletin, "old\r\n");
-    RunOptions options = Options({});
-    options.directory = local.Path();
-    if (c.readOnlySource) {
-      local.OpenToEveryone();
-      local.Chmod("NEWS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-      options.unprivileged = true;
-    }
-    const std::vector<std::string> namesBefore = local.Names();
-
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, c.source, "NEWS", "N"));
-    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
-    EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
-    ExpectFileTroubleScreen(run, c.source, 0);
-    EXPECT_EQ(run.Log().find(kExistsNotice), std::string::npos) << "the overwrite question came";
-    ExpectTerminalRestored(run);
-    EXPECT_EQ(local.Names(), namesBefore);
-    for (const std::string& bulletin : c.bulletins) EXPECT_EQ(local.Read(bulletin), "old\r\n");
-    EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS"));
-  }
-}
-
-TEST_P(InteractiveTest, NoToOverwriteLeavesBulletins) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> bulletins;
-    const char* key;
-  };
-  const std::vector<Case> cases = {
-      {"all three", kSuffixes, "N"},
-      {"only the plain one", {".ASC"}, "n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Board local;
-    local.Standard();
-    std::map<std::string, std::string> old;
-    for (const std::string& suffix : c.bulletins) {
-      old["NEWS" + suffix] = "old " + suffix + "\r\n\x1b[0m\xcd\r\n";
-      local.Write("NEWS" + suffix, old["NEWS" + suffix]);
-    }
-    const std::vector<std::string> namesBefore = local.Names();
-    RunOptions options = Options({});
-    options.directory = local.Path();
-
-    TerminalRun run(options);
-    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "Y"));
-    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
-    ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, ""));
-    const TerminalScreen& screen = run.Screen();
-    EXPECT_EQ(Rows(screen),
-              ScreenOf({{1, QuestionRow(kExistsNotice)}, {2, QuestionRow(kOverwriteQuestion)}}));
-    EXPECT_EQ(screen.Text(1, 24, 58), kExistsNotice);
-    EXPECT_EQ(screen.Text(2, 33, 48), kOverwriteQuestion);
-    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
-    EXPECT_EQ(Cursor(screen), (CursorPosition{2, 49}));
-    EXPECT_TRUE(screen.CursorVisible());
-
-    const std::size_t answeredAt = run.Log().size();
-    run.Send(c.key);
-    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-    EXPECT_EQ(Rows(screen), ScreenOf({}));
-    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
-    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{1, 1}));
-    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "")
-        << "printed after the answer";
-    ExpectTerminalRestored(run);
-    EXPECT_EQ(local.Names(), namesBefore);
-    for (const auto& [name, bytes] : old) EXPECT_EQ(local.Read(name), bytes) << name;
-    EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS"));
-  }
-}
-
 TEST_P(InteractiveTest, YesToOverwriteRewritesBulletins) {
   for (const std::string& suffix : kSuffixes) board.Write("NEWS" + suffix, "old\r\n");
   TerminalRun run(Options({}));
@@ -485,8 +209,7 @@ TEST_P(InteractiveTest, KeysAfterScrollStopAnswerAreDiscarded) {
     SCOPED_TRACE(keys);
     Board local;
     local.Standard();
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", keys));
@@ -512,8 +235,7 @@ TEST_P(InteractiveTest, KeyTypedAheadAtConfirmationAnswersOverwrite) {
     Board local;
     local.Standard();
     local.Write("NEWS.MON", "old\r\n");
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
 
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "N"));
@@ -550,8 +272,7 @@ TEST_P(InteractiveTest, EmptyAnswers) {
     local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
     if (*c.source != '\0') local.Write(c.source, Fixture("NEWS"));
     const std::vector<std::string> namesBefore = local.Names();
-    RunOptions options = Options({});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {});
     options.input = c.input;
 
     TerminalRun run(options);
@@ -586,25 +307,6 @@ TEST_P(InteractiveTest, BulletinThatIsSourceIsRefused) {
   EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
   EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
   ExpectTerminalRestored(run);
-}
-
-TEST_P(InteractiveTest, FullRunEndsOnBlackFinishScreen) {
-  TerminalRun run(Options({}));
-  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "BULL", "N"));
-  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
-  ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-
-  const TerminalScreen& screen = run.Screen();
-  EXPECT_EQ(Rows(screen), ScreenOf({{10, CentredRow("BULL Files made!")},
-                                    {11, CentredRow("Thank you for using")},
-                                    {12, CentredRow("Quillpost v1.1")}}));
-  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
-  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
-  ExpectTerminalRestored(run);
-  EXPECT_EQ(board.Names(),
-            (std::vector<std::string>{"BULL.ANS", "BULL.ASC", "BULL.MON", "NEWS", "QUILL.CFG"}));
-  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
-  ExpectBulletinsFromNews(board, "BULL", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, InteractiveTest, testing::ValuesIn(Executables()),

@@ -14,24 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 namespace e2e {
 namespace {
 
 // Code page 437's double vertical bar, the sample configuration's frame style.
 constexpr char kVertical = '\xBA';
-
-std::vector<std::string> SplitCrLf(std::string_view bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t end; (end = bytes.find("\r\n")) != std::string_view::npos;) {
-    lines.emplace_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 2);
-  }
-  if (!bytes.empty()) lines.emplace_back(bytes);
-  return lines;
-}
 
 // Makes `path` a sparse file of `size` bytes: NULs, then `tail` at its end.
 void WriteSparse(const std::filesystem::path& path, off_t size, std::string_view tail) {

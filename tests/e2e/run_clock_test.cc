@@ -1,7 +1,7 @@
 // The date and time checks that every end-to-end run leans on: a fault here
 // would pass wrong headers or fail right ones on one of the two clocks.
 
-#include "run_clock.h"
+#include "harness/run_clock.h"
 
 #include <stdexcept>
 #include <string>

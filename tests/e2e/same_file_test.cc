@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {
@@ -42,8 +42,7 @@ TEST_P(SameFileTest, SuffixesGivingOneNameAreRefused) {
     Board local;
     local.Write("QUILL.CFG", ConfigWith(c.suffixes));
     local.Write("NEWS", Fixture("NEWS"));
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     ExpectRefused(options, local, c.refused, {"NEWS", "QUILL.CFG"});
   }
 }
@@ -67,8 +66,7 @@ TEST_P(SameFileTest, BulletinLinkedToSourceIsRefused) {
     } else {
       local.HardLink(c.bulletin, "NEWS");
     }
-    RunOptions options = Options({"NEWS"});
-    options.directory = local.Path();
+    RunOptions options = Options(local, {"NEWS"});
     std::vector<std::string> namesAfter = {"NEWS", c.bulletin, "QUILL.CFG"};
     ExpectRefused(options, local, c.bulletin, namesAfter);
     EXPECT_EQ(local.Read(c.bulletin), Fixture("NEWS"));

@@ -4,6 +4,7 @@
 // can be, the fatal signals, a terminal that goes away, and a window resized
 // under a run.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
-#include "run_clock.h"
+#include "harness/open_watch.h"
+#include "harness/process_probe.h"
+#include "harness/quillpost_fixture.h"
+#include "harness/run_clock.h"
 
 namespace e2e {
 namespace {
@@ -33,18 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kBreak = "\x03";  // Ctrl-C
-
-const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
-
-// `count` numbered lines, each echoed as one framed row: a body that takes
-// the echo a while to draw.
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) {
-    text += "Line " + std::to_string(i) + " of a body that keeps the echo busy\r\n";
-  }
-  return text;
-}
 
 // The CPU time `pid` has used so far, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -74,20 +65,20 @@ double ChildrenCpuSeconds() {
 // Closes the master side, as a terminal window that is shut does: the
 // program's terminal hangs up. /dev/null takes the descriptor's place, so the
 // run closes that when it ends and reads nothing from it meanwhile.
-void HangUp() {
+void HangUp(const TerminalRun& run) {
   const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (nothing < 0 || dup3(nothing, MasterDescriptor(), O_CLOEXEC) < 0) {
+  if (nothing < 0 || dup3(nothing, run.MasterDescriptor(), O_CLOEXEC) < 0) {
     throw std::runtime_error(std::string("hang-up: ") + std::strerror(errno));
   }
   close(nothing);
 }
 
 // Resizes the window; the kernel sends SIGWINCH to the program.
-void Resize(int columns, int rows) {
+void Resize(const TerminalRun& run, int columns, int rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
-  if (ioctl(MasterDescriptor(), TIOCSWINSZ, &size) != 0) {
+  if (ioctl(run.MasterDescriptor(), TIOCSWINSZ, &size) != 0) {
     throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
   }
 }
@@ -110,33 +101,14 @@ class IgnoredWhileStarting {
   struct sigaction previous_ {};
 };
 
-bool SleepsInPause(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  std::getline(wchan, where);
-  return where.find("nanosleep") != std::string::npos;
-}
-
-// Passes the prompt and answers the questions of an interactive run with
-// `source` and `base` up to and including the confirmation, answered with
-// `confirm`.
-void AnswerUpTo(TerminalRun& run, std::string_view source, std::string_view base,
-                std::string_view confirm) {
-  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, std::string(source) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, std::string(base) + "\r"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "n"));
-  ASSERT_NO_FATAL_FAILURE(Answer(run, 18, kConfirmQuestion, confirm));
-}
-
 // Sends `signalNumber` to the program waiting at the prompt. Core dumps are
 // turned off first, so that SIGSEGV, SIGABRT and SIGQUIT leave no core file.
-void SignalAtPrompt(TerminalRun& run, pid_t pid, int signalNumber) {
+void SignalAtPrompt(TerminalRun& run, int signalNumber) {
   ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
   const rlimit none{0, 0};
-  prlimit(pid, RLIMIT_CORE, &none, nullptr);
-  kill(pid, signalNumber);
+  prlimit(run.Pid(), RLIMIT_CORE, &none, nullptr);
+  kill(run.Pid(), signalNumber);
 }
 
 void WaitForBody(TerminalRun& run) {
@@ -154,16 +126,20 @@ struct ExitPath {
   const char* name;
   std::vector<std::string> arguments;
   std::function<void(Board&)> prepare;
-  std::function<void(TerminalRun&, pid_t)> drive;
+  std::function<void(TerminalRun&, const Board&)> drive;
   ExitStatus status;
   /// Text the screen must show at the end: "^C" where a break was typed;
   /// elsewhere a piece of the path's own screen, so that a row that ends
   /// with the right code for another reason fails.
   std::string shows;
+  /// What else the path's end must leave, on the screen, in the log and on
+  /// the board; nothing when empty.
+  std::function<void(const TerminalRun&, const Board&)> check = nullptr;
   bool unprivileged = false;
   int rows = 25;
   /// A slower fake clock keeps a pause long enough to type into.
   std::string fakeTime = kFakeTime;
+  int columns = 80;
 };
 
 // Pauses five times as long as under kFakeTime: the title's is a second.
@@ -172,27 +148,271 @@ constexpr const char* kSlowerClock = "@1995-03-05 09:04:07 x5";
 void PrintTo(const ExitPath& path, std::ostream* out) { *out << path.name; }
 
 const auto kNothing = [](Board&) {};
-const auto kPassPrompt = [](TerminalRun& run, pid_t) { PassPrompt(run); };
-const auto kJustEnd = [](TerminalRun&, pid_t) {};
+const auto kPassPrompt = [](TerminalRun& run, const Board&) { PassPrompt(run); };
+const auto kJustEnd = [](TerminalRun&, const Board&) {};
 
 void MakeReadOnly(Board& board, std::string_view name) {
   board.Chmod(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-// Other tests check the screens of many of these paths; here each is checked
-// for its status and the terminal's restore. Paths that end in an I/O
-// failure are also checked, one class of failure at a time, in
-// fault_test.cc; those that need a tool attached (a failing close) or a
-// mount are only there.
+// The title panel's words; any of them in the output means the picture was
+// drawn.
+constexpr std::string_view kTitleWord = "BULLETIN";
+
+void ExpectNames(const Board& board, const std::vector<std::string>& names) {
+  EXPECT_EQ(board.Names(), names);
+}
+
+// The finish screen of a command-line run: white on blue, the cursor left
+// on row 25; the bulletins made and the source untouched; and the echo's
+// last act the reset to bright white on black.
+void ExpectBlueFinishScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  std::vector<std::string> faults;
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected(80, ' ');
+    if (row == 10) expected = CentredRow("NEWS Files made!");
+    if (row == 11) expected = CentredRow("Thank you for using");
+    if (row == 12) expected = CentredRow("Quillpost v1.1");
+    if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
+  }
+  const std::vector<std::string> colours =
+      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+        if (cell.background == 1 && (cell.Character() == U' ' || cell.foreground == 15)) return "";
+        return "colour " + std::to_string(cell.foreground) + " on " +
+               std::to_string(cell.background);
+      });
+  faults.insert(faults.end(), colours.begin(), colours.end());
+  EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "NEWS.ASC", "NEWS.MON", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  // ESC [0;40;1;37m: bright white on black, the console's colours after the
+  // echo of the colour bulletin. The mono bulletin may start with the same
+  // code, in front of its clear; only a line of the code alone is the
+  // console's reset.
+  const std::string resetLine = "\x1b[0;40;1;37m\r\n";
+  for (const char* bulletin : {"NEWS.ANS", "NEWS.MON", "NEWS.ASC"}) {
+    const std::string bytes = board.Read(bulletin).value_or("");
+    EXPECT_FALSE(bytes.starts_with(resetLine) || bytes.find("\n" + resetLine) != std::string::npos)
+        << bulletin << " holds the console's colour reset line";
+  }
+
+  // Going back from the finish screen over its own bright white on blue (and
+  // any plain reset on the way), the reset is the pen found.
+  const std::string& log = run.Log();
+  const std::size_t finish = log.rfind("Files made!");
+  ASSERT_NE(finish, std::string::npos);
+  const std::vector<PenChange> changes = PenChanges(std::string_view(log).substr(0, finish));
+  auto change = changes.rbegin();
+  while (change != changes.rend() &&
+         (change->pen.IsDefault() ||
+          (change->pen.ShownForeground() == 15 && change->pen.background == 1))) {
+    ++change;
+  }
+  ASSERT_NE(change, changes.rend()) << "no colour before the finish screen";
+  EXPECT_EQ(change->pen.ShownForeground(), 15) << "at log offset " << change->offset;
+  EXPECT_EQ(change->pen.background, 0) << "at log offset " << change->offset;
+}
+
+// The configuration error's screen, drawn without the title in the
+// terminal's own colours, and nothing made.
+void ExpectConfigErrorScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  std::vector<std::string> faults;
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected = std::string(80, ' ');
+    if (row == 10) expected = CentredRow("QUILL.CFG Error");
+    if (row == 11) expected = CentredRow("Please make sure it is compleated properly");
+    if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
+  }
+  const std::vector<std::string> colours =
+      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+        const bool plain = cell.foreground == kDefaultColour && cell.background == kDefaultColour;
+        return plain ? "" : "colour";
+      });
+  faults.insert(faults.end(), colours.begin(), colours.end());
+  EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
+  EXPECT_EQ(screen.Text(11, 20, 61), "Please make sure it is compleated properly");
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+  ExpectNames(board, {"NEWS", "QUILL.CFG"});
+}
+
+// The file error screen for QUILL.CFG, before the title, in the terminal's
+// own colours; no bulletin begun.
+void ExpectConfigTrouble(const TerminalRun& run, const Board& board) {
+  ExpectFileTroubleScreen(run, "QUILL.CFG", kDefaultColour);
+  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+  EXPECT_FALSE(board.Exists("NEWS.ANS"));
+}
+
+// A refusal of a terminal of `columns` x `rows` on standard error, naming
+// both, with nothing drawn.
+auto RefusedTerminal(int columns, int rows) {
+  return [=](const TerminalRun& run, const Board&) {
+    const std::string message = run.StandardError();
+    EXPECT_NE(message.find("quillpost:"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(columns)), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(rows)), std::string::npos) << message;
+    EXPECT_EQ(run.Log(), "") << "drew on a terminal it refused";
+  };
+}
+
+// A stop by the I/O error `error` on `file`: a message naming both, and the
+// source NEWS as it was.
+auto StoppedOn(int error, std::string file) {
+  return [=](const TerminalRun& run, const Board& board) {
+    EXPECT_TRUE(MessageShown(run.Screen(), error, file))
+        << "no message naming " << error << " and \"" << file << "\"\n"
+        << run.Describe();
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
+  };
+}
+
+// The finish screen of an interactive run with base BULL: white on black.
+void ExpectBlackFinishScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_EQ(Rows(screen), ScreenOf({{10, CentredRow("BULL Files made!")},
+                                    {11, CentredRow("Thank you for using")},
+                                    {12, CentredRow("Quillpost v1.1")}}));
+  EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+  ExpectNames(board, {"BULL.ANS", "BULL.ASC", "BULL.MON", "NEWS", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  ExpectBulletinsFromNews(board, "BULL", false);
+}
+
+// Answers the questions with `source`, base NEWS and no scroll stop, and
+// confirms.
+auto AnswerAndConfirm(std::string source) {
+  return [=](TerminalRun& run, const Board&) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, source, "NEWS", "N"));
+    Confirm(run, "Y");
+  };
+}
+
+// The file error screen for the answered `source` on black, with the board
+// holding `names` and the old `bulletins` as they were.
+auto SourceTroubleOnBlack(std::string source, std::vector<std::string> names,
+                          std::vector<std::string> bulletins) {
+  return [=](const TerminalRun& run, const Board& board) {
+    ExpectFileTroubleScreen(run, source, 0);
+    EXPECT_EQ(run.Log().find(kExistsNotice), std::string::npos) << "the overwrite question came";
+    ExpectNames(board, names);
+    for (const std::string& bulletin : bulletins) EXPECT_EQ(board.Read(bulletin), "old\r\n");
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  };
+}
+
+const std::string kOldBulletin = "old bulletin\r\n";
+
+// Answers the questions (source `source`, base NEWS, a scroll stop) and
+// `key` at the confirmation. The configuration has been read by the time the
+// prompt shows; from then on nothing in the directory may be opened, and
+// nothing is printed or cleared after the answer.
+auto NoAtConfirmation(std::string key, std::string source) {
+  return [=](TerminalRun& run, const Board& board) {
+    ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+    OpenWatch watch(board.Path());
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, source, "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, ""));
+    const std::vector<std::string> questions = Rows(run.Screen());
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    // Read before anything here looks into the directory itself.
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "files opened or probed";
+    EXPECT_EQ(Rows(run.Screen()), questions);
+    // No echo, no clear, no message: nothing printed after the answer.
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "");
+    EXPECT_EQ(run.Log().find("\x1b[2J", answeredAt), std::string::npos) << "screen cleared";
+  };
+}
+
+void ExpectNothingMadeAtConfirmation(const TerminalRun& run, const Board& board) {
+  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{18, 52}));
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "QUILL.CFG"});
+  EXPECT_EQ(board.Read("NEWS.ANS"), kOldBulletin);
+}
+
+// An old NEWS bulletin for `suffix`, with a code and a frame glyph in it.
+std::string OldBulletin(const std::string& suffix) {
+  return "old " + suffix + "\r\n\x1b[0m\xcd\r\n";
+}
+
+auto WithOldBulletins(std::vector<std::string> suffixes) {
+  return [=](Board& board) {
+    for (const std::string& suffix : suffixes) board.Write("NEWS" + suffix, OldBulletin(suffix));
+  };
+}
+
+// Answers the questions with NEWS for both names and confirms; checks the
+// overwrite question's screen and answers it with `key`, after which the
+// screen is cleared in white on black and nothing more is printed.
+auto NoAtOverwrite(std::string key) {
+  return [=](TerminalRun& run, const Board&) {
+    ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "NEWS", "Y"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, ""));
+    const TerminalScreen& screen = run.Screen();
+    EXPECT_EQ(Rows(screen),
+              ScreenOf({{1, QuestionRow(kExistsNotice)}, {2, QuestionRow(kOverwriteQuestion)}}));
+    EXPECT_EQ(screen.Text(1, 24, 58), kExistsNotice);
+    EXPECT_EQ(screen.Text(2, 33, 48), kOverwriteQuestion);
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(Cursor(screen), (CursorPosition{2, 49}));
+    EXPECT_TRUE(screen.CursorVisible());
+
+    const std::size_t answeredAt = run.Log().size();
+    run.Send(key);
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_EQ(Rows(screen), ScreenOf({}));
+    EXPECT_TRUE(ColourFaults(screen, 15, 0).empty()) << Summary(ColourFaults(screen, 15, 0));
+    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{1, 1}));
+    EXPECT_EQ(PrintedText(std::string_view(run.Log()).substr(answeredAt)), "")
+        << "printed after the answer";
+  };
+}
+
+// The board as it was: the source and the old bulletins of `suffixes`.
+auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
+  return [=](const TerminalRun&, const Board& board) {
+    std::vector<std::string> names = {"NEWS", "QUILL.CFG"};
+    for (const std::string& suffix : suffixes) {
+      names.push_back("NEWS" + suffix);
+      EXPECT_EQ(board.Read("NEWS" + suffix), OldBulletin(suffix)) << suffix;
+    }
+    std::sort(names.begin(), names.end());
+    ExpectNames(board, names);
+    EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
+  };
+}
+
+// Each path is checked for its status and the terminal's restore, and with
+// its own check for what it leaves. The I/O failures that need a tool
+// attached (a failing close, a failing read half-way), a mount or a larger
+// source are in fault_test.cc.
 const std::vector<ExitPath> kExitPaths = {
     // Ends with code 0.
-    {"FinishAfterCommandLine", {"NEWS"}, kNothing, kPassPrompt, Exited(0), "Files made!"},
+    {"FinishAfterCommandLine",
+     {"NEWS"},
+     kNothing,
+     kPassPrompt,
+     Exited(0),
+     "Files made!",
+     ExpectBlueFinishScreen},
     {"FinishAfterQuestions",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "y"); },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "BULL", "N"));
+       Confirm(run, "Y");
+     },
      Exited(0),
-     "Files made!"},
+     "Files made!",
+     ExpectBlackFinishScreen},
     {"ConfigError",
      {"NEWS"},
      [](Board& b) {
@@ -201,28 +421,76 @@ const std::vector<ExitPath> kExitPaths = {
      kJustEnd,
      Exited(0),
      "QUILL.CFG Error"},
+    {"ConfigErrorFirstLineNotNumber",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{1, "x"}}));
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
+    // Without CR the whole file is one line, which is no number.
+    {"ConfigErrorLfLineEnds",
+     {"NEWS"},
+     [](Board& b) {
+       std::string lfOnly = Fixture("QUILL.CFG");
+       std::erase(lfOnly, '\r');
+       b.Write("QUILL.CFG", lfOnly);
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
+    // The frame style line is missing and reads as empty.
+    {"ConfigErrorSevenLines",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", CrLfLines({"1", "14", "15", "11", ".ANS", ".MON", ".ASC"}));
+     },
+     kJustEnd,
+     Exited(0),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen},
     {"NoAtConfirmation",
      {},
-     kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", "n"); },
+     [](Board& b) { b.Write("NEWS.ANS", kOldBulletin); },
+     NoAtConfirmation("N", "NEWS"),
      Exited(0),
-     std::string(kConfirmQuestion)},
+     std::string(kConfirmQuestion),
+     ExpectNothingMadeAtConfirmation},
+    // A missing source must not be noticed.
+    {"NoAtConfirmationSourceMissing",
+     {},
+     [](Board& b) { b.Write("NEWS.ANS", kOldBulletin); },
+     NoAtConfirmation("n", "NOPE"),
+     Exited(0),
+     std::string(kConfirmQuestion),
+     ExpectNothingMadeAtConfirmation},
     {"NoAtOverwrite",
      {},
-     [](Board& b) { b.Write("OUT.ASC", "old\r\n"); },
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
-       Answer(run, 2, kOverwriteQuestion, "n");
-     },
+     WithOldBulletins(kSuffixes),
+     NoAtOverwrite("N"),
      Exited(0),
-     ""},
+     "",
+     ExpectOldBulletinsKept(kSuffixes)},
+    {"NoAtOverwriteOnlyPlainExists",
+     {},
+     WithOldBulletins({".ASC"}),
+     NoAtOverwrite("n"),
+     Exited(0),
+     "",
+     ExpectOldBulletinsKept({".ASC"})},
     // FileTrouble.
     {"MissingConfig",
      {"NEWS"},
      [](Board& b) { fs::remove(b.PathOf("QUILL.CFG")); },
      kJustEnd,
      Exited(252),
-     "Trouble with QUILL.CFG"},
+     "Trouble with QUILL.CFG",
+     ExpectConfigTrouble},
+    // The probe opens for reading and writing, so a read-only file is as good
+    // as absent; only an unprivileged user sees that.
     {"ReadOnlyConfig",
      {"NEWS"},
      [](Board& b) {
@@ -232,19 +500,46 @@ const std::vector<ExitPath> kExitPaths = {
      kJustEnd,
      Exited(252),
      "Trouble with QUILL.CFG",
+     ExpectConfigTrouble,
      true},
     {"MissingSourceOnCommandLine",
      {"NOPE"},
      kNothing,
      kPassPrompt,
      Exited(252),
-     "Trouble with NOPE"},
+     "Trouble with NOPE",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NOPE", 1);
+       ExpectNames(b, {"NEWS", "QUILL.CFG"});
+     }},
     {"MissingSourceAnswered",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NOPE", "OUT", "y"); },
+     AnswerAndConfirm("NOPE"),
      Exited(252),
-     "Trouble with NOPE"},
+     "Trouble with NOPE",
+     SourceTroubleOnBlack("NOPE", {"NEWS", "QUILL.CFG"}, {})},
+    // The source is tested before the bulletins: no overwrite question.
+    {"MissingSourceAnsweredBulletinExists",
+     {},
+     [](Board& b) { b.Write("NEWS.ASC", "old\r\n"); },
+     AnswerAndConfirm("NOPE"),
+     Exited(252),
+     "Trouble with NOPE",
+     SourceTroubleOnBlack("NOPE", {"NEWS", "NEWS.ASC", "QUILL.CFG"}, {"NEWS.ASC"})},
+    // The probe opens for writing as well, which only an unprivileged user is
+    // refused.
+    {"ReadOnlySourceAnswered",
+     {},
+     [](Board& b) {
+       b.OpenToEveryone();
+       MakeReadOnly(b, "NEWS");
+     },
+     AnswerAndConfirm("NEWS"),
+     Exited(252),
+     "Trouble with NEWS",
+     SourceTroubleOnBlack("NEWS", {"NEWS", "QUILL.CFG"}, {}),
+     true},
     {"SourceIsDirectory",
      {"DIR"},
      [](Board& b) { fs::create_directory(b.PathOf("DIR")); },
@@ -261,6 +556,15 @@ const std::vector<ExitPath> kExitPaths = {
      kPassPrompt,
      Exited(252),
      "Trouble with NEWS.MON",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NEWS.MON", 1);
+       // The colour bulletin comes first and stays behind, empty; the plain
+       // one comes after the failure and is never made.
+       EXPECT_EQ(b.Read("NEWS.ANS"), "");
+       EXPECT_EQ(b.Read("NEWS.MON"), "old\r\n");
+       EXPECT_FALSE(b.Exists("NEWS.ASC"));
+       EXPECT_EQ(b.Read("NEWS"), Fixture("NEWS"));
+     },
      true},
     {"BulletinWouldBeSource",
      {"NEWS"},
@@ -271,34 +575,57 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(252),
      "Trouble with NEWS"},
     // A terminal the program refuses before it changes anything.
-    {"TerminalTooSmall", {"NEWS"}, kNothing, kJustEnd, Exited(253), "", false, 24},
+    {"TerminalTooSmall",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(80, 24),
+     false,
+     24},
+    {"TerminalTooNarrow",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(79, 25),
+     false,
+     25,
+     kFakeTime,
+     79},
     // Ctrl-C, acted on at the next key read or screen write.
     {"BreakDuringTitle",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
        run.Send(kBreak);
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
     {"BreakAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
        ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
        run.Send(kBreak);
      },
      Exited(255),
-     "^C"},
+     "^C",
+     [](const TerminalRun&, const Board& b) {
+       ExpectNames(b, {"NEWS", "QUILL.CFG"});
+     }},
     {"BreakInTypedAnswer",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NE"));
        ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
@@ -309,7 +636,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtScrollStopQuestion",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, "NEWS\r"));
        ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, "OUT\r"));
@@ -320,14 +647,18 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakAtConfirmation",
      {},
      kNothing,
-     [](TerminalRun& run, pid_t) { AnswerUpTo(run, "NEWS", "OUT", kBreak); },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       Confirm(run, kBreak);
+     },
      Exited(255),
      "^C"},
     {"BreakAtOverwriteQuestion",
      {},
      [](Board& b) { b.Write("OUT.ANS", "old\r\n"); },
-     [](TerminalRun& run, pid_t) {
-       ASSERT_NO_FATAL_FAILURE(AnswerUpTo(run, "NEWS", "OUT", "y"));
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "OUT", "n"));
+       ASSERT_NO_FATAL_FAILURE(Confirm(run, "y"));
        Answer(run, 2, kOverwriteQuestion, kBreak);
      },
      Exited(255),
@@ -335,7 +666,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringBody",
      {"BIG"},
      [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
        run.Send(kBreak);
      },
@@ -346,22 +677,23 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringClosingPause",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("SysOp"); }));
-       while (!SleepsInPause(pid) && run.WaitExit(1ms) == ExitStatus{}) {
+       while (SleepOf(run.Pid()) != Sleep::kPause && run.WaitExit(1ms) == ExitStatus{}) {
        }
        run.Send(kBreak);
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
     {"BreakDuringFileTroublePause",
      {"NOPE"},
      kNothing,
-     [](TerminalRun& run, pid_t) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
        ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
          return s.Contains("Terminating Program");
@@ -370,25 +702,54 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C",
+     nullptr,
      false,
      25,
      kSlowerClock},
     // Failures the program does not test itself: the error number.
-    {"FullDevice",
+    // Each bulletin's buffer reaches the device only at its first flush, so
+    // every one of the three must have its own failure seen.
+    {"FullDeviceColour",
+     {"NEWS"},
+     [](Board& b) { b.Symlink("NEWS.ANS", "/dev/full"); },
+     kPassPrompt,
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "NEWS.ANS")},
+    {"FullDeviceMono",
+     {"NEWS"},
+     [](Board& b) { b.Symlink("NEWS.MON", "/dev/full"); },
+     kPassPrompt,
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "NEWS.MON")},
+    {"FullDevicePlain",
      {"NEWS"},
      [](Board& b) { b.Symlink("NEWS.ASC", "/dev/full"); },
      kPassPrompt,
      Exited(ENOSPC),
-     ""},
+     "",
+     [](const TerminalRun& run, const Board& b) {
+       StoppedOn(ENOSPC, "NEWS.ASC")(run, b);
+       bool named = false;
+       for (int row = 1; row <= 25; ++row) {
+         const std::string text = run.Screen().RowText(row);
+         named =
+             named ||
+             (text.find("28") != std::string::npos &&
+              (text.find("error") != std::string::npos || text.find("Error") != std::string::npos));
+       }
+       EXPECT_TRUE(named) << "no error message naming 28\n" << run.Describe();
+     }},
     {"FileSizeLimit",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
        rlimit limit{};
-       prlimit(pid, RLIMIT_FSIZE, nullptr, &limit);
+       prlimit(run.Pid(), RLIMIT_FSIZE, nullptr, &limit);
        limit.rlim_cur = 100;
-       prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+       prlimit(run.Pid(), RLIMIT_FSIZE, &limit, nullptr);
        PassPrompt(run);
      },
      Exited(EFBIG),
@@ -399,45 +760,48 @@ const std::vector<ExitPath> kExitPaths = {
      [](Board& b) { b.Symlink("MEM", "/proc/self/mem"); },
      kPassPrompt,
      Exited(EIO),
-     ""},
+     "",
+     [](const TerminalRun& run, const Board&) {
+       EXPECT_TRUE(MessageShown(run.Screen(), EIO, "MEM")) << run.Describe();
+     }},
     // Signals that end the process: it restores the terminal and dies of them.
     {"TermAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGTERM); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGTERM); },
      Signalled(SIGTERM),
      ""},
     {"HangUpSignalAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGHUP); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGHUP); },
      Signalled(SIGHUP),
      ""},
     {"QuitAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGQUIT); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGQUIT); },
      Signalled(SIGQUIT),
      ""},
     {"SegvAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGSEGV); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGSEGV); },
      Signalled(SIGSEGV),
      ""},
     {"AbortAtPrompt",
      {"NEWS"},
      kNothing,
-     [](TerminalRun& run, pid_t pid) { SignalAtPrompt(run, pid, SIGABRT); },
+     [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},
      [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
-     [](TerminalRun& run, pid_t pid) {
+     [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
-       kill(pid, SIGTERM);
+       kill(run.Pid(), SIGTERM);
      },
      Signalled(SIGTERM),
      ""},
@@ -457,19 +821,16 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   const auto& [executable, path] = GetParam();
   board.Standard();
   path.prepare(board);
-  RunOptions options;
-  options.executable = executable;
-  options.arguments = path.arguments;
-  options.directory = board.Path();
+  RunOptions options = RunOptionsFor(executable, board, path.arguments);
   options.unprivileged = path.unprivileged;
   options.rows = path.rows;
+  options.columns = path.columns;
   options.fakeTime = path.fakeTime;
   // The refusal of a small terminal goes to standard error, not onto it.
-  if (path.rows != 25) options.separateStandardError = true;
+  if (path.rows != 25 || path.columns != 80) options.separateStandardError = true;
 
   TerminalRun run(options);
-  const pid_t pid = run.Pid();
-  ASSERT_NO_FATAL_FAILURE(path.drive(run, pid));
+  ASSERT_NO_FATAL_FAILURE(path.drive(run, board));
   EXPECT_EQ(run.WaitExit(), path.status) << run.Describe();
   if (!path.shows.empty()) {
     EXPECT_TRUE(run.Screen().Contains(path.shows)) << "the screen lacks \"" << path.shows << "\"\n"
@@ -479,6 +840,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
     EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
   }
   ExpectTerminalRestored(run);
+  if (path.check) path.check(run, board);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,
@@ -525,7 +887,7 @@ TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
     }
     const double cpuBefore = CpuSeconds(pid);
     const auto start = std::chrono::steady_clock::now();
-    HangUp();
+    HangUp(run);
     const ExitStatus status = run.WaitExit(2s);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(status, c.status) << run.Describe();
@@ -537,19 +899,6 @@ TEST_P(SignalTest, ClosedTerminalEndsRunAtOnce) {
 }
 
 TEST_P(SignalTest, ResizedWindowChangesNothing) {
-  const auto finishRows = [](const TerminalScreen& screen) {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= screen.Rows(); ++row) rows.push_back(screen.RowText(row));
-    return rows;
-  };
-  const auto bulletins = [this] {
-    std::vector<std::string> files;
-    for (const std::string& suffix : kSuffixes) {
-      files.push_back(MaskRunTimes(board.Read("BIG" + suffix).value_or("(missing)")).masked);
-    }
-    return files;
-  };
-
   board.Write("BIG", NumberedLines(3000));
   std::vector<std::string> referenceBulletins;
   std::vector<std::string> referenceFinish;
@@ -557,8 +906,8 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
     TerminalRun reference(Options({"BIG"}));
     ASSERT_NO_FATAL_FAILURE(PassPrompt(reference));
     ASSERT_EQ(reference.WaitExit(), Exited(0)) << reference.Describe();
-    referenceBulletins = bulletins();
-    referenceFinish = finishRows(reference.Screen());
+    referenceBulletins = Bulletins(board, "BIG");
+    referenceFinish = Rows(reference.Screen());
   }
 
   struct Case {
@@ -574,15 +923,15 @@ TEST_P(SignalTest, ResizedWindowChangesNothing) {
     TerminalRun run(Options({"BIG"}));
     if (c.duringBody) {
       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
-      Resize(c.columns, c.rows);
+      Resize(run, c.columns, c.rows);
     } else {
       ASSERT_TRUE(run.WaitFor(TitleShown)) << run.Describe();
-      Resize(c.columns, c.rows);
+      Resize(run, c.columns, c.rows);
       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     }
     EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-    EXPECT_EQ(finishRows(run.Screen()), referenceFinish);
-    EXPECT_TRUE(bulletins() == referenceBulletins) << "the bulletins differ";
+    EXPECT_EQ(Rows(run.Screen()), referenceFinish);
+    EXPECT_TRUE(Bulletins(board, "BIG") == referenceBulletins) << "the bulletins differ";
     ExpectTerminalRestored(run);
   }
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {
@@ -21,18 +21,17 @@ TEST_P(StartPromptTest, PromptOverTitleWaitsForDollar) {
   const TerminalScreen& screen = run.Screen();
 
   EXPECT_EQ(screen.Text(25, 1, 48), std::string(33, ' ') + "\"$\" to continue");
-  std::vector<std::string> faults;
-  for (int column = 1; column <= 80; ++column) {
-    const Cell cell = screen.At(25, column);
-    // The prompt covers columns 1-48 in bright white on blue; beyond it the
-    // title's own row stays: blue blanks and the black strip in column 80.
-    const int foreground = column <= 48 ? 15 : cell.foreground;
-    const int background = column == 80 ? 0 : 1;
-    if (cell.foreground != foreground || cell.background != background) {
-      faults.push_back("column " + std::to_string(column) + ": " + std::to_string(cell.foreground) +
-                       " on " + std::to_string(cell.background));
-    }
-  }
+  const std::vector<std::string> faults =
+      CellFaults(screen, [](int row, int column, const Cell& cell) -> std::string {
+        // The prompt covers columns 1-48 in bright white on blue; beyond it the
+        // title's own row stays: blue blanks and the black strip in column 80.
+        const int foreground = column <= 48 ? 15 : cell.foreground;
+        const int background = column == 80 ? 0 : 1;
+        if (row != 25 || (cell.foreground == foreground && cell.background == background)) {
+          return "";
+        }
+        return std::to_string(cell.foreground) + " on " + std::to_string(cell.background);
+      });
   EXPECT_TRUE(faults.empty()) << Summary(faults);
   EXPECT_EQ(screen.Text(25, 49, 80), std::string(32, ' '));
   EXPECT_FALSE(screen.CursorVisible());
@@ -68,17 +67,6 @@ TEST_P(StartPromptTest, KeysTypedDuringTitleAreDiscarded) {
   run.Send("$");
   EXPECT_TRUE(run.WaitFor(FinishShown)) << run.Describe();
   EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
-}
-
-TEST_P(StartPromptTest, CtrlCAtPromptBreaks) {
-  TerminalRun run(Options({"NEWS"}));
-  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
-  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-  run.Send("\x03");  // Ctrl-C
-  EXPECT_EQ(run.WaitExit(), Exited(255)) << run.Describe();
-  EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
-  EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
-  ExpectTerminalRestored(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, StartPromptTest, testing::ValuesIn(Executables()),

@@ -10,7 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/title_screen.h"
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {
@@ -22,23 +22,17 @@ class TitleScreenTest : public QuillpostTest {
 
 // Every cell where the screen differs from the program's picture.
 std::vector<std::string> DifferencesFromPicture(const TerminalScreen& screen) {
-  std::vector<std::string> faults;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
-      const std::uint8_t character = TitleScreen[at];
-      const std::uint8_t attribute = TitleScreen[at + 1];
-      const char32_t expected = character == 0x20 ? U' ' : kCp437CodePoints[character];
-      const Cell cell = screen.At(row, column);
-      const std::string where = "row " + std::to_string(row) + " column " + std::to_string(column);
-      if (cell.Character() != expected) faults.push_back("character at " + where);
-      if (cell.background != ((attribute >> 4) & 7)) faults.push_back("background at " + where);
-      if (expected != U' ' && cell.foreground != (attribute & 0x0F)) {
-        faults.push_back("foreground at " + where);
-      }
-    }
-  }
-  return faults;
+  return CellFaults(screen, [](int row, int column, const Cell& cell) {
+    const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+    const std::uint8_t character = TitleScreen[at];
+    const std::uint8_t attribute = TitleScreen[at + 1];
+    const char32_t expected = character == 0x20 ? U' ' : kCp437CodePoints[character];
+    std::string wrong;
+    if (cell.Character() != expected) wrong += " character";
+    if (cell.background != ((attribute >> 4) & 7)) wrong += " background";
+    if (expected != U' ' && cell.foreground != (attribute & 0x0F)) wrong += " foreground";
+    return wrong.empty() ? wrong : "wrong" + wrong;
+  });
 }
 
 TEST_P(TitleScreenTest, EveryCellOfThePictureIsOnScreen) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillpost_fixture.h"
+#include "harness/quillpost_fixture.h"
 
 namespace e2e {
 namespace {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built tree and checks what a
 # user would get from it: the exact file list with owners and modes, the
-# control fields, files identical to the sources, executables that start, and
-# a manual page that man(1) reads without a warning. Nothing is installed: the
+# control fields, files identical to the sources, a changelog of the package's
+# version, executables that start, a manual page that man(1) reads without a
+# warning, and lintian's verdict. Nothing is installed: the
 # package is unpacked into a scratch folder. cpack first brings the whole build
 # up to date, as `make package` does, so this runs after the build.
 #
@@ -55,7 +56,7 @@ arch=$(dpkg --print-architecture)
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 for expected in "Package=quillpost" "Version=$version" "Architecture=$arch" "Section=utils" \
-                "Maintainer=Quillpost developers <quillpost@localhost>"; do
+                "Priority=optional" "Maintainer=Quillpost maintainers <maintainers@quillpost.org>"; do
   name=${expected%%=*}
   value=${expected#*=}
   [ "$(field "$name")" = "$value" ] || fail "$name is '$(field "$name")', not '$value'"
@@ -77,8 +78,15 @@ expected="$scratch/expected"
   if [ "$expect_286" = 1 ]; then
     echo "-rwxr-xr-x root/root ./usr/bin/quillpost286"
     echo "lrwxrwxrwx root/root ./usr/share/man/man1/quillpost286.1.gz -> quillpost.1.gz"
+    echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/quillpost"
   fi
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/README.md"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/changelog.gz"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/copyright"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/DEVELOPING.md"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/bulletin.png"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/three_files.png"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/title.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/NEWS"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/examples/board/QUILL.CFG"
   echo "-rw-r--r-- root/root ./usr/share/man/man1/quillpost.1.gz"
@@ -103,13 +111,26 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 doc="$root/usr/share/doc/quillpost"
 for pair in "README.md:$doc/README.md" "examples/board/QUILL.CFG:$doc/examples/board/QUILL.CFG" \
-            "examples/board/NEWS:$doc/examples/board/NEWS"; do
+            "examples/board/NEWS:$doc/examples/board/NEWS" "packaging/copyright:$doc/copyright" \
+            "docs/DEVELOPING.md:$doc/docs/DEVELOPING.md" "docs/title.png:$doc/docs/title.png" \
+            "docs/bulletin.png:$doc/docs/bulletin.png" "docs/three_files.png:$doc/docs/three_files.png"; do
   source=$top/${pair%%:*}
   packaged=${pair#*:}
   if ! cmp -s "$source" "$packaged"; then fail "${pair%%:*} is not packaged unchanged"; fi
 done
 page="$root/usr/share/man/man1/quillpost.1.gz"
 gzip -dc "$page" | cmp -s "$top/docs/quillpost.1" - || fail "quillpost.1.gz is not docs/quillpost.1"
+gzip -dc "$doc/changelog.gz" | cmp -s "$top/packaging/changelog" - ||
+  fail "changelog.gz is not packaging/changelog"
+# Every picture the installed README shows is there beside it.
+grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u | while read -r link; do
+  [ -f "$doc/$link" ] || echo "$link"
+done >"$scratch/dangling"
+if [ -s "$scratch/dangling" ]; then fail "the installed README links to missing $(cat "$scratch/dangling")"; fi
+# A version bump without a changelog entry would ship last version's notes.
+changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "the changelog's latest entry is version $changelog_version, not $version"
 
 # Each executable starts: without a controlling terminal it exits with the
 # error number of opening /dev/tty (ENXIO, 6) before it reads anything.
@@ -142,6 +163,27 @@ if command -v man >/dev/null; then
   fi
 else
   echo "man is not installed: the manual page was not rendered"
+fi
+
+# Lintian: no error and no warning. Its hardening tags are only informational,
+# so they count too, and so does an override that no longer matches anything.
+if command -v lintian >/dev/null; then
+  # --show-overrides lists the overridden tags too, and lintian would fail on
+  # those; the verdict is read from the tags on standard output instead (run
+  # as root, lintian says so on standard error), and a failure here means
+  # lintian could not read the package.
+  if ! lintian --fail-on none --display-info --show-overrides "$deb" >"$scratch/lintian" \
+       2>"$scratch/lintian.err"; then
+    fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
+  fi
+  verdict=$(grep -E '^[EW]: |^I: [^ ]+ (hardening-|unused-override|mismatched-override)' \
+              "$scratch/lintian") || true
+  if [ -n "$verdict" ]; then fail "lintian: $verdict"; fi
+  if [ "$expect_286" = 1 ] && ! grep -q '^O: quillpost: statically-linked-binary' "$scratch/lintian"; then
+    fail "lintian did not take the override for quillpost286: $(cat "$scratch/lintian")"
+  fi
+else
+  fail "lintian is not installed (tools/test.sh installs it)"
 fi
 
 if [ "$failures" -ne 0 ]; then

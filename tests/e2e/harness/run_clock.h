@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_RUN_CLOCK_H_
-#define QUILLPOST_TESTS_E2E_RUN_CLOCK_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_RUN_CLOCK_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_RUN_CLOCK_H_
 
 #include <string>
 #include <string_view>
@@ -77,4 +77,4 @@ Restamped WithGoldenStamp(std::string_view bytes);
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_RUN_CLOCK_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_RUN_CLOCK_H_

@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_BOARD_H_
-#define QUILLPOST_TESTS_E2E_BOARD_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_
 
 #include <filesystem>
 #include <map>
@@ -13,8 +13,19 @@ namespace e2e {
 /// The bytes of a file under tests/e2e/fixtures.
 std::string Fixture(std::string_view name);
 
+/// The bytes of the file at `path`; nothing when it cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
 /// Joins `lines` with CR LF after each, the line end of every board file.
 std::string CrLfLines(const std::vector<std::string>& lines);
+/// The lines of `bytes` without their CR LF; a last line without one counts.
+std::vector<std::string> SplitCrLf(std::string_view bytes);
+
+/// `count` numbered lines of 60 characters, CR LF after each: a body that
+/// takes the echo a while to draw and, at a few thousand lines, several of
+/// the program's 64 KiB buffers in every bulletin, so that the files are
+/// written while the source is still being read.
+std::string NumberedLines(int count);
 
 /// The sample QUILL.CFG with some of its lines (counted from 1) replaced.
 std::string ConfigWith(const std::map<int, std::string>& replacements);
@@ -56,4 +67,4 @@ class Board {
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_BOARD_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_BOARD_H_

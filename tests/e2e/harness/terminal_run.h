@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
-#define QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_
 
 #include <chrono>
 #include <filesystem>
@@ -104,9 +104,14 @@ class TerminalRun {
   const std::string& Log() const { return log_; }
   /// What went to standard error, with `separateStandardError`.
   std::string StandardError() const;
-  /// The terminal's modes before the program started, and now.
   /// The program's process.
   pid_t Pid() const { return pid_; }
+  /// The two sides of the run's pseudo-terminal, for tests that hang it up,
+  /// resize it or read what waits on it. The slave stays open after the
+  /// program has ended.
+  int MasterDescriptor() const { return master_; }
+  int SlaveDescriptor() const { return slave_; }
+  /// The terminal's modes before the program started, and now.
   const termios& ModesBefore() const { return modesBefore_; }
   termios ModesNow() const;
 
@@ -132,7 +137,6 @@ class TerminalRun {
   int slave_ = -1;  // kept open so the modes can be read after the program ends
   int standardError_ = -1;
   pid_t pid_ = -1;
-  bool bits32_ = false;  // the program's system call numbers are the i386 ones
   bool realClock_ = false;
   double pausePace_ = 1;  // what a second of pause is charged: 1 / this
   RunClock clock_;        // realEnd is set when the program ends
@@ -154,4 +158,4 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
 
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_TERMINAL_RUN_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_RUN_H_

@@ -13,11 +13,10 @@
 #include <gtest/gtest.h>
 
 namespace e2e {
-namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadBytes(const fs::path& path) {
+std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -34,11 +33,19 @@ std::vector<std::string> SplitCrLf(std::string_view bytes) {
   return lines;
 }
 
-}  // namespace
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    std::string line = "Line " + std::to_string(i) + " of a body that keeps the echo busy";
+    line.resize(60, '.');
+    text += line + "\r\n";
+  }
+  return text;
+}
 
 std::string Fixture(std::string_view name) {
   fs::path path = fs::path(QUILL_E2E_FIXTURES) / name;
-  std::optional<std::string> bytes = ReadBytes(path);
+  std::optional<std::string> bytes = ReadFile(path);
   if (!bytes) throw std::runtime_error("missing fixture " + path.string());
   return *bytes;
 }
@@ -87,7 +94,7 @@ void Board::Standard() {
 }
 
 std::optional<std::string> Board::Read(std::string_view name) const {
-  return ReadBytes(PathOf(name));
+  return ReadFile(PathOf(name));
 }
 
 bool Board::Exists(std::string_view name) const {

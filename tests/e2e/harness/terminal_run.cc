@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process_probe.h"
+
 namespace e2e {
 namespace {
 
@@ -108,44 +110,6 @@ ElfKind KindOf(const std::filesystem::path& executable) {
 // screen's 3000 ms, the file error's 5000 ms and its beep, with room to spare.
 constexpr auto kAllPauses = 15s;
 
-// What a program sleeps in, if anything.
-enum class Sleep { kNone, kInput, kPause };
-
-// The calls a program blocks in while it waits for input: read, readv,
-// select, poll, pselect6, ppoll and the epoll waits; and those it pauses in:
-// nanosleep and clock_nanosleep (with the i386 clock_nanosleep_time64 of a
-// 64-bit time_t). By their numbers in the x86-64 and i386 system call tables.
-Sleep SleepOfCall(long call, bool bits32) {
-  static constexpr long kInput64[] = {0, 19, 23, 7, 270, 271, 232, 281, 441};
-  static constexpr long kInput32[] = {3, 145, 82, 142, 168, 308, 309, 413, 414, 256, 319, 441};
-  static constexpr long kPause64[] = {35, 230};
-  static constexpr long kPause32[] = {162, 267, 407};
-  const auto holds = [call](const auto& calls) {
-    return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
-  };
-  if (bits32 ? holds(kInput32) : holds(kInput64)) return Sleep::kInput;
-  if (bits32 ? holds(kPause32) : holds(kPause64)) return Sleep::kPause;
-  return Sleep::kNone;
-}
-
-// What `pid` sleeps in right now.
-Sleep SleepOf(pid_t pid, bool bits32) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream stat(proc + "/stat");
-  std::string statLine;
-  std::getline(stat, statLine);
-  // The state follows the command name, which is in parentheses and may hold
-  // blanks itself.
-  const std::size_t close = statLine.rfind(')');
-  if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') {
-    return Sleep::kNone;
-  }
-  std::ifstream syscall(proc + "/syscall");
-  long call = -1;
-  if (!(syscall >> call)) return Sleep::kNone;
-  return SleepOfCall(call, bits32);
-}
-
 // The time one wait may take, in the time of the fake clock's setting. With
 // a pace above 1 (the real clock standing in for a fast fake one) a stretch
 // that the program sleeps in a pause is charged only 1/pace of its length,
@@ -153,10 +117,9 @@ Sleep SleepOf(pid_t pid, bool bits32) {
 // its allowance and all the program's pauses, so a stuck sleep fails it.
 class Allowance {
  public:
-  Allowance(std::chrono::milliseconds allowance, pid_t pid, bool bits32, double pace)
+  Allowance(std::chrono::milliseconds allowance, pid_t pid, double pace)
       : allowance_(allowance),
         pid_(pid),
-        bits32_(bits32),
         pace_(pace),
         last_(Clock::now()),
         hardEnd_(last_ + allowance + (pace > 1 ? kAllPauses : 0s)) {}
@@ -182,13 +145,12 @@ class Allowance {
 
  private:
   bool Pausing(bool running) const {
-    return running && pace_ > 1 && SleepOf(pid_, bits32_) == Sleep::kPause;
+    return running && pace_ > 1 && SleepOf(pid_) == Sleep::kPause;
   }
 
   std::chrono::duration<double> allowance_;
   std::chrono::duration<double> charged_{0};
   pid_t pid_;
-  bool bits32_;
   double pace_;
   Clock::time_point last_;
   Clock::time_point hardEnd_;
@@ -258,21 +220,6 @@ ExitStatus StatusOf(int waitStatus) {
   return ExitStatus{};
 }
 
-std::string Escaped(std::string_view bytes) {
-  std::string out;
-  static const char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool FakeClockReaches(const std::filesystem::path& executable) {
@@ -306,7 +253,6 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
 
 TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
-      bits32_(KindOf(options.executable).bits32),
       realClock_(!FakeClockReaches(options.executable)),
       pausePace_(PausePace(options)) {
   if (realClock_) {
@@ -395,7 +341,7 @@ void TerminalRun::DrainAfterExit() {
 
 bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& condition,
                           std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   for (;;) {
     if (condition(screen_)) return true;
     if (ended_) {
@@ -408,23 +354,23 @@ bool TerminalRun::WaitFor(const std::function<bool(const TerminalScreen&)>& cond
 }
 
 bool TerminalRun::WaitUntilReading(std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   while (!ended_ && allowance.Charge(true)) {
     Pump(2ms);
-    if (!ended_ && SleepOf(pid_, bits32_) == Sleep::kInput) return true;
+    if (!ended_ && SleepOf(pid_) == Sleep::kInput) return true;
   }
   return false;
 }
 
 void TerminalRun::Idle(std::chrono::milliseconds duration) {
-  Allowance allowance(duration, pid_, bits32_, pausePace_);
+  Allowance allowance(duration, pid_, pausePace_);
   while (allowance.Charge(!ended_)) Pump(allowance.Step(10ms));
 }
 
 void TerminalRun::Send(std::string_view keys) { WriteAll(master_, keys); }
 
 ExitStatus TerminalRun::WaitExit(std::chrono::milliseconds timeout) {
-  Allowance allowance(timeout, pid_, bits32_, pausePace_);
+  Allowance allowance(timeout, pid_, pausePace_);
   while (!ended_ && allowance.Charge(true)) Pump(allowance.Step(20ms));
   if (!ended_) return ExitStatus{};
   DrainAfterExit();
@@ -479,7 +425,7 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
   }
 
   DetachedResult result;
-  Allowance allowance(timeout, pid, KindOf(options.executable).bits32, PausePace(options));
+  Allowance allowance(timeout, pid, PausePace(options));
   int waitStatus = 0;
   pid_t got = 0;
   while ((got = waitpid(pid, &waitStatus, WNOHANG)) == 0 && allowance.Charge(true)) {

@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
-#define QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
+#ifndef QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_
+#define QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_
 
 #include <cstddef>
 #include <functional>
@@ -120,6 +120,10 @@ CursorPosition CursorBeforeRestore(std::string_view log, int rows = 25, int colu
 /// `text` as UTF-8.
 std::string ToUtf8(std::u32string_view text);
 
+/// `bytes` with everything but printable ASCII (and the backslash) as \xNN,
+/// for failure messages.
+std::string Escaped(std::string_view bytes);
+
 }  // namespace e2e
 
-#endif  // QUILLPOST_TESTS_E2E_TERMINAL_SCREEN_H_
+#endif  // QUILLPOST_TESTS_E2E_HARNESS_TERMINAL_SCREEN_H_

@@ -1,0 +1,224 @@
+#include "console/screen.h"
+
+// Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["),
+// all of them built in this file:
+//
+//   CSI 0 m                 SGR reset: the terminal's own default colours (the
+//                           start-up pen, and the restore).
+//   CSI 0 ; fg ; bg m       SGR for a PC attribute: fg 30-37, or 90-97 for the
+//   CSI 0 ; fg ; bg ; 5 m   bright colours 8-15 (bold alone does not brighten
+//                           on many terminals), bg 40-47, 5 for blink. The
+//                           leading 0 clears whatever else the pen carried.
+//   CSI row ; column H      CUP: cursor to a position of the 80 x 25 screen.
+//   CSI 2 J                 ED: erase the display (ClearScreen, echo "ESC[2J").
+//   CSI J, CSI 1 J          ED: erase below / above the cursor (echo only).
+//   CSI K, CSI 1 K, CSI 2 K EL: erase to the line end / from its start / all.
+//   CSI 1 ; 25 r            DECSTBM: scroll region rows 1..25, set at start
+//                           when the terminal is taller, so that scrolling
+//                           stays inside the 80 x 25 screen.
+//   CSI r                   DECSTBM reset to the whole terminal, at restore;
+//                           it homes the cursor, so a CUP follows it.
+//   CSI ? 25 l, CSI ? 25 h  DECTCEM: hide / show the cursor.
+//   CSI 3 SP q              DECSCUSR blinking underline: the PC's visible
+//                           cursor (scan lines 6-7), which blinks on a PC too.
+//   CSI 1 SP q              DECSCUSR blinking block, for the tall PC shapes.
+//   CSI 0 SP q              DECSCUSR the terminal's default shape, at restore.
+//   CSI ? 2 c, CSI ? 6 c    Linux console cursor: underline / block; it has
+//   CSI ? 0 c               no DECSCUSR. CSI ? 0 c is its default, at restore.
+//   CSI 10 ; hz ]           Linux console: bell pitch in hertz,
+//   CSI 11 ; ms ]           and bell duration in milliseconds;
+//   CSI 10 ], CSI 11 ]      their defaults again, at restore after a tone.
+//   BEL (0x07)              the bell (Beep, and BEL in written text).
+//   BS, CR, LF              cursor left, to column 1, down (output processing
+//                           is off, so LF never adds a CR by itself).
+//
+// Text goes out as UTF-8, or as CP437 bytes when the locale's character set
+// is CP437 itself. No alternate screen is used: what is on the screen at exit
+// stays there.
+
+namespace {
+
+// Decimal digits without the library, which the restore may not call inside
+// a signal handler.
+void AppendNumber(ScreenBytes& out, int value) {
+  char digits[12];
+  int count = 0;
+  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (count > 0) out.Append(digits[--count]);
+}
+
+// LF: down one row; on row 25 the terminal scrolls its region 1..25, and the
+// new bottom row takes the pen's background, so the pen is set first.
+void LineFeed(ScreenBytes& out, ScreenState& screen, Pen pen) {
+  AppendSgr(out, screen, pen);
+  out.Append('\n');
+  if (screen.row < kScreenRows) ++screen.row;
+}
+
+void NextRow(ScreenBytes& out, ScreenState& screen, Pen pen) {
+  out.Append('\r');
+  screen.column = 1;
+  LineFeed(out, screen, pen);
+}
+
+// The bytes that move the cursor or ring rather than draw a glyph.
+bool IsScreenControl(std::uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
+}
+
+}  // namespace
+
+void AppendSgr(ScreenBytes& out, ScreenState& screen, Pen pen) {
+  if (screen.pen == pen) return;
+  screen.pen = pen;
+  if (pen == kDefaultPen) {
+    out.Append("\x1b[0m");  // SGR reset: the terminal's own colours
+    return;
+  }
+  // SGR: reset, foreground (90-97 for the bright half), background, blink.
+  const int foreground = pen & 0x0F;
+  // Both parameters have two digits; the echo changes colour a few times a
+  // line, so they are written directly.
+  const int foregroundParameter = ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground & 7);
+  const int backgroundParameter = 40 + AnsiColour((pen >> 4) & 7);
+  // clang-format off
+  const char sgr[] = {'\x1b', '[', '0', ';',
+                      static_cast<char>('0' + foregroundParameter / 10),
+                      static_cast<char>('0' + foregroundParameter % 10), ';',
+                      static_cast<char>('0' + backgroundParameter / 10),
+                      static_cast<char>('0' + backgroundParameter % 10)};
+  // clang-format on
+  out.Append(std::string_view(sgr, sizeof sgr));
+  if ((pen & 0x80) != 0) out.Append(";5");
+  out.Append('m');
+}
+
+void AppendMove(ScreenBytes& out, ScreenState& screen, int column, int row) {
+  // CUP: row first, then column, both counted from 1.
+  out.Append("\x1b[");
+  AppendNumber(out, row);
+  out.Append(';');
+  AppendNumber(out, column);
+  out.Append('H');
+  screen.column = column;
+  screen.row = row;
+}
+
+void AppendGlyph(ScreenBytes& out, std::uint8_t byte, bool cp437Terminal) {
+  char glyph[kLongestGlyph];
+  out.Append(std::string_view(glyph, PutGlyph(glyph, byte, cp437Terminal)));
+}
+
+void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (!IsScreenControl(byte)) {
+      // A run of glyphs up to the row's end takes one colour check and one
+      // append, which is most of the echo's work otherwise.
+      AppendSgr(out, screen, pen);
+      char glyphs[kScreenColumns * kLongestGlyph];
+      std::size_t length = 0;
+      do {
+        length += PutGlyph(glyphs + length, static_cast<std::uint8_t>(text[at]), screen.cp437);
+        ++at;
+        ++screen.column;
+      } while (at < text.size() && screen.column <= kScreenColumns &&
+               !IsScreenControl(static_cast<std::uint8_t>(text[at])));
+      out.Append(std::string_view(glyphs, length));
+      // A PC wraps as soon as column 80 is written; the terminal may be
+      // wider, so the program wraps itself rather than rely on its margin.
+      if (screen.column > kScreenColumns) NextRow(out, screen, pen);
+      continue;
+    }
+    ++at;
+    switch (byte) {
+      case 0x07:
+        out.Append('\a');
+        break;
+      case 0x08:
+        if (screen.column > 1) {
+          out.Append('\b');
+          --screen.column;
+        }
+        break;
+      case 0x09: {
+        // Moved, not blanked, as a PC's tab; a stop beyond column 80 is the
+        // next row's column 1.
+        const int stop = (screen.column - 1) / 8 * 8 + 9;
+        if (stop > kScreenColumns) {
+          NextRow(out, screen, pen);
+        } else {
+          AppendMove(out, screen, stop, screen.row);
+        }
+        break;
+      }
+      case 0x0A:
+        LineFeed(out, screen, pen);
+        break;
+      case 0x0D:
+        out.Append('\r');
+        screen.column = 1;
+        break;
+    }
+  }
+}
+
+void AppendErase(ScreenBytes& out, ScreenState& screen, Pen pen, Erase what, int mode) {
+  // The erased cells take the pen's background, so the pen goes first.
+  AppendSgr(out, screen, pen);
+  out.Append("\x1b[");
+  if (mode != 0) AppendNumber(out, mode);
+  out.Append(static_cast<char>(what));
+}
+
+void AppendStart(ScreenBytes& out, ScreenState& screen, bool scrollRegion) {
+  out.Append("\x1b[0m");  // SGR reset
+  screen.pen = kDefaultPen;
+  if (scrollRegion) out.Append("\x1b[1;25r");  // DECSTBM rows 1..25
+  out.Append("\x1b[H");                        // CUP home
+  screen.column = 1;
+  screen.row = 1;
+}
+
+void AppendCursor(ScreenBytes& out, bool visible, bool block, bool linuxConsole) {
+  if (!visible) {
+    out.Append("\x1b[?25l");  // DECTCEM: cursor hidden
+  } else if (linuxConsole) {
+    // DECTCEM visible, then the Linux console's shape: 6 block, 2 underline.
+    out.Append(block ? "\x1b[?25h\x1b[?6c" : "\x1b[?25h\x1b[?2c");
+  } else {
+    // DECTCEM visible, then DECSCUSR: 1 blinking block, 3 blinking underline.
+    out.Append(block ? "\x1b[?25h\x1b[1 q" : "\x1b[?25h\x1b[3 q");
+  }
+}
+
+void AppendTone(ScreenBytes& out, int hertz, int milliseconds, bool linuxConsole) {
+  if (linuxConsole) {
+    // The Linux console's bell pitch and duration, before the bell itself.
+    out.Append("\x1b[10;");
+    AppendNumber(out, hertz);
+    out.Append("]\x1b[11;");
+    AppendNumber(out, milliseconds);
+    out.Append(']');
+  }
+  out.Append('\a');
+}
+
+void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs) {
+  out.Append("\x1b[0m");  // SGR reset
+  if (needs.scrollRegion) {
+    out.Append("\x1b[r");  // DECSTBM reset; it homes the cursor, so CUP back
+    ScreenState cursor;
+    AppendMove(out, cursor, needs.column, needs.row);
+  }
+  out.Append("\x1b[?25h");  // DECTCEM: cursor visible
+  // The normal cursor shape: the Linux console's default, or DECSCUSR 0.
+  out.Append(needs.linuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+  if (needs.bellChanged) out.Append("\x1b[10]\x1b[11]");  // default bell pitch and duration
+  if (needs.column != 1) out.Append("\r\n");
+}

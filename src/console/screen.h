@@ -1,0 +1,138 @@
+#ifndef QUILLPOST_CONSOLE_SCREEN_H_
+#define QUILLPOST_CONSOLE_SCREEN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "console/cp437.h"
+
+// The screen model at the bottom of the console: what the program knows of the
+// terminal, and every byte sequence that changes it. Everything here is pure:
+// the state goes in, terminal bytes come out into a buffer the caller owns, so
+// the console operations and the echo share it and the tests drive it byte by
+// byte. Nothing here allocates or calls the library, so the restore may use it
+// inside a signal handler.
+
+/// The operator's 80 x 25 text screen; columns run 1..80 and rows 1..25 from
+/// the top left.
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+/// A whole screen as character and attribute bytes, row by row.
+inline constexpr std::size_t kScreenImageSize = kScreenColumns * kScreenRows * 2;
+
+/// The colours the terminal draws with: a PC attribute, or kDefaultPen for
+/// the terminal's own default colours.
+using Pen = int;
+inline constexpr Pen kDefaultPen = -1;
+
+/// What the program knows of the terminal: the cursor within the 80 x 25
+/// screen (the terminal's top left corner) and the pen it will draw with.
+struct ScreenState {
+  int column = 1;
+  int row = 1;
+  Pen pen = kDefaultPen;
+  /// The terminal shows CP437 bytes itself rather than UTF-8.
+  bool cp437 = false;
+  /// The console's current attribute: the pen of its own writes and clears
+  /// and of the run-time error's message (the echo draws in a pen of its own).
+  Pen currentAttribute = kDefaultPen;
+};
+
+/// The bytes of one write to the terminal, in room of their own. The room
+/// holds the largest single write the program makes (a whole screen image with
+/// a colour change at every cell, or an echoed line); an append beyond it is
+/// cut there, never written past the end.
+struct ScreenBytes {
+  static constexpr std::size_t kCapacity = 32 * 1024;
+
+  std::size_t length = 0;
+  char bytes[kCapacity];
+
+  std::size_t Length() const { return length; }
+  std::string_view View() const { return {bytes, length}; }
+  void Clear() { length = 0; }
+
+  void Append(std::string_view s) {
+    const std::size_t room = kCapacity - length;
+    const std::size_t n = s.size() < room ? s.size() : room;
+    std::memcpy(bytes + length, s.data(), n);
+    length += n;
+  }
+  void Append(char c) {
+    if (length < kCapacity) bytes[length++] = c;
+  }
+};
+
+/// The longest SGR that AppendSgr sends ("ESC [ 0 ; 97 ; 47 ; 5 m") and the
+/// longest cursor position within the screen ("ESC [ 25 ; 80 H").
+inline constexpr std::size_t kLongestSgr = 12;
+inline constexpr std::size_t kLongestMove = 8;
+
+static_assert(kScreenRows * (kLongestMove + kScreenColumns * (kLongestSgr + kLongestGlyph)) +
+                      kLongestMove <=
+                  ScreenBytes::kCapacity,
+              "a screen image with a colour change at every cell fits one write");
+
+/// The ANSI colour number of a PC colour 0..7, and back: the two palettes
+/// differ by the exchange of bits 0 and 2.
+constexpr int AnsiColour(int pcColour) {
+  return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
+}
+
+/// Appends the select-graphic-rendition sequence that switches the terminal
+/// to `pen`, nothing when it already draws with it.
+void AppendSgr(ScreenBytes& out, ScreenState& screen, Pen pen);
+
+/// Appends a cursor position sequence to `column`, `row` (the caller keeps
+/// them within the screen).
+void AppendMove(ScreenBytes& out, ScreenState& screen, int column, int row);
+
+/// Appends the glyph of `byte` as PutGlyph writes it; the cursor is the
+/// caller's to count.
+void AppendGlyph(ScreenBytes& out, std::uint8_t byte, bool cp437Terminal);
+
+/// Appends `text` as the console shows it at the cursor in `pen`: CP437
+/// glyphs, BEL rings, BS steps left (not past column 1), TAB goes to the next
+/// column stop of 8, LF goes down, CR to column 1; ESC and every other control
+/// are glyphs. The text wraps after column 80 and scrolls within rows 1..25.
+void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen);
+
+/// What an erase clears: ED, the display ('J'), or EL, the cursor's line ('K').
+enum class Erase : char { Display = 'J', Line = 'K' };
+
+/// Appends an erase in `pen`'s background: `mode` 0 from the cursor to the
+/// end, 1 from the start to the cursor, 2 all of it. The cursor stays.
+void AppendErase(ScreenBytes& out, ScreenState& screen, Pen pen, Erase what, int mode);
+
+/// Appends what puts a terminal just opened in a known state: the default
+/// pen, the scroll region 1..25 when `scrollRegion` (a taller terminal), and
+/// the cursor at the top left.
+void AppendStart(ScreenBytes& out, ScreenState& screen, bool scrollRegion);
+
+/// Appends what hides the cursor, or shows it as a blinking underline or
+/// block, in the Linux console's own form when `linuxConsole`.
+void AppendCursor(ScreenBytes& out, bool visible, bool block, bool linuxConsole);
+
+/// Appends the bell; on the Linux console first set to `hertz` for
+/// `milliseconds`.
+void AppendTone(ScreenBytes& out, int hertz, int milliseconds, bool linuxConsole);
+
+/// What the restore must undo: the terminal's cursor at the last complete
+/// write, and what the run changed beyond the pen and the cursor's shape.
+struct RestoreNeeds {
+  int column;
+  int row;
+  bool scrollRegion;
+  bool linuxConsole;
+  bool bellChanged;
+};
+
+/// Appends what leaves the terminal usable for the shell: the default pen,
+/// the whole terminal as the scroll region with the cursor where it was, the
+/// cursor visible in its normal shape, the bell's defaults, and a fresh line
+/// unless the cursor is in column 1. The cells stay as they are.
+void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs);
+
+#endif  // QUILLPOST_CONSOLE_SCREEN_H_
