@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 
@@ -88,7 +89,8 @@ std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault) {
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name)) FileTrouble(name);
+  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name))
+    FileTrouble(name, SystemCause(errno));
   SettingsFault fault;
   std::optional<Settings> settings = ParseSettings(gConfigFile, &fault);
   if (!settings) ConfigError(fault.reason);
@@ -96,12 +98,14 @@ Settings ReadSettings() {
   return *settings;
 }
 
-void ConfigError([[maybe_unused]] const Text& reason) {
+void ConfigError(const Text& reason) {
   ClearScreen();
   MoveCursor(1, 10);
   WriteLine(Centre(Text("QUILL.CFG Error")));
   WriteLine(Centre(Text("Please make sure it is compleated properly")));
+  MoveCursor(1, 13);
+  WriteLine(Centre(reason));
   MoveCursor(1, 25);
   SetCursor(true);
-  std::exit(0);
+  std::exit(kConfigErrorExit);
 }
