@@ -19,8 +19,9 @@ constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever 
 bool ReadMore(TextFile& file) {
   const std::size_t room = TextFile::kBufferSize - file.end;
   for (;;) {
-    ssize_t got =
-        read(file.descriptor, file.buffer + file.end, file.readSize < room ? file.readSize : room);
+    const std::size_t size = file.readSize < room ? file.readSize : room;
+    ssize_t got = file.typed ? static_cast<ssize_t>(TerminalReadText(file.buffer + file.end, size))
+                             : read(file.descriptor, file.buffer + file.end, size);
     if (got > 0) {
       file.end += static_cast<std::size_t>(got);
       return true;
@@ -72,11 +73,13 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
   file.start = file.end = 0;
   file.physicalEnd = false;
   file.atStart = true;
+  file.typed = false;
 }
 
 bool OpenTextFile(TextFile& file, const Text& name) {
   if (name.Empty()) {
     AttachTextFile(file, STDIN_FILENO, name);
+    file.typed = IsConsoleTerminal(STDIN_FILENO);
     return true;
   }
   const NulTerminated path(name);

@@ -20,10 +20,14 @@ struct TextFile {
   bool physicalEnd = false;
   /// Nothing has been taken yet, so a byte order mark may still come.
   bool atStart = true;
+  /// Standard input left at the console's terminal: the operator types the
+  /// text, with the terminal's line editing.
+  bool typed = false;
   unsigned char buffer[kBufferSize];
 };
 
-/// Opens `name` for reading; the empty name is standard input. False when the
+/// Opens `name` for reading; the empty name is standard input, read as typed
+/// text when it is the console's terminal. False when the
 /// file cannot be opened or is a directory (errno says why, EISDIR for a
 /// directory); nothing is reported.
 [[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name);

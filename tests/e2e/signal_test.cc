@@ -140,6 +140,8 @@ struct ExitPath {
   /// A slower fake clock keeps a pause long enough to type into.
   std::string fakeTime = kFakeTime;
   int columns = 80;
+  /// Standard input is the terminal, so that an empty source is typed.
+  bool inputFromTerminal = false;
 };
 
 // Pauses five times as long as under kFakeTime: the title's is a second.
@@ -828,6 +830,30 @@ const std::vector<ExitPath> kExitPaths = {
      },
      Exited(255),
      "^C"},
+    // The terminal edits the typed text's lines; the break still counts, and
+    // the restore leaves the modes the run found, not the line editing.
+    {"BreakInTypedText",
+     {},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "", "TYPED", "N"));
+       ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       run.Send("half a line");
+       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
+           << run.Describe();
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "half a line^C",
+     [](const TerminalRun& run, const Board&) {
+       EXPECT_FALSE(run.Screen().Contains("^C^C")) << run.Describe();
+     },
+     false,
+     25,
+     kFakeTime,
+     80,
+     true},
     {"BreakDuringBody",
      {"BIG"},
      [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
@@ -991,6 +1017,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
   options.rows = path.rows;
   options.columns = path.columns;
   options.fakeTime = path.fakeTime;
+  options.inputFromTerminal = path.inputFromTerminal;
   // The refusal of a small terminal goes to standard error, not onto it.
   if (path.rows != 25 || path.columns != 80) options.separateStandardError = true;
 
