@@ -1,5 +1,6 @@
 #include "common/text_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -170,18 +171,20 @@ TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
   const std::string writeOnly = MakeFile("wo", 0222);
   const std::string fifo = folder_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // What errno says when the probe fails, for the cause on the screen; 0
+  // for a readable file.
   const struct {
     std::string name;
-    bool readable;
+    int error;
   } cases[] = {
-      {"", true},
-      {readWrite, true},
-      {readOnly, true},
-      {othersReadable, true},
-      {fifo, true},
-      {writeOnly, false},
-      {folder_ + "/missing", false},
-      {folder_, false},
+      {"", 0},
+      {readWrite, 0},
+      {readOnly, 0},
+      {othersReadable, 0},
+      {fifo, 0},
+      {writeOnly, EACCES},
+      {folder_ + "/missing", ENOENT},
+      {folder_, EISDIR},
   };
   // Root may read anything, so the probe runs as an unprivileged user, to
   // whom the files made here belong to someone else; the exit status answers.
@@ -189,12 +192,12 @@ TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
     pid_t child = fork();
     if (child == 0) {
       if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-      _exit(FileReadable(Text(c.name)) ? 1 : 0);
+      _exit(FileReadable(Text(c.name)) ? 0 : errno);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.readable ? 1 : 0) << '"' << c.name << '"';
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << '"' << c.name << '"';
   }
 }
 
