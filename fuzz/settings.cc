@@ -1,5 +1,6 @@
 // ParseSettings over arbitrary QUILL.CFG bytes. It must decide from the
-// eleven lines alone: a second reader over the same bytes gives the lines, and
+// eleven lines alone: a second reader over the same bytes gives the lines
+// (the numbers and suffixes as bytes, the last three decoded), and
 // the settings are accepted exactly when the five numeric ones parse and lie
 // in their ranges; an accepted file's fields are those lines.
 
@@ -12,6 +13,7 @@
 
 #include "common/text.h"
 #include "common/text_file.h"
+#include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "config/settings.h"
 #include "fuzz/fuzz_support.h"
@@ -34,18 +36,23 @@ TextFile lineFile;
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const int configDescriptor = MemoryFile(Bytes(data, size));
   AttachTextFile(configFile, configDescriptor, Text("QUILL.CFG"));
-  const std::optional<Settings> settings = ParseSettings(configFile);
+  SettingsFault fault;
+  const std::optional<Settings> settings = ParseSettings(configFile, &fault);
 
   const int lineDescriptor = MemoryFile(Bytes(data, size));
   AttachTextFile(lineFile, lineDescriptor, Text("QUILL.CFG"));
   Text lines[11];
-  for (Text& line : lines) line = ReadTextLine(lineFile);
+  for (int i = 0; i < 11; ++i) {
+    lines[i] = i < 8 ? ReadTextLine(lineFile) : ReadDecodedLine(lineFile);
+  }
 
   bool valid = true;
   for (const NumericLine& numeric : kNumericLines) {
     const std::optional<std::int32_t> value = ParseNumber(lines[numeric.index]);
     if (!value || *value < 0 || *value > numeric.highest) {
       valid = false;
+      Require(fault.line == numeric.index + 1 && !fault.reason.Empty(),
+              "a refusal names the first numeric line that fails");
       break;
     }
   }

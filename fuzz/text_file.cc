@@ -26,24 +26,28 @@ constexpr char kLineFeed = '\x0A';
 constexpr char kEndOfFile = '\x1A';
 
 // The rules over the whole file: it ends at the first 0x1A or its last byte;
-// a line runs to the next CR, which and one LF behind it are consumed; a line
-// keeps its first 255 characters.
+// a line runs to the next CR or LF; the CR, one LF behind it, or a bare LF
+// is consumed; a line keeps its first 255 characters; a byte order mark
+// that opens the file is skipped.
 struct LineModel {
   std::string_view bytes;
   std::size_t end;
   std::size_t position = 0;
 
-  explicit LineModel(std::string_view b) : bytes(b), end(std::min(b.find(kEndOfFile), b.size())) {}
+  explicit LineModel(std::string_view b) : bytes(b), end(std::min(b.find(kEndOfFile), b.size())) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) position = 3;
+  }
 
   bool AtEnd() const { return position >= end; }
 
   std::string Line() {
-    const std::size_t stop = std::min(bytes.find(kCarriageReturn, position), end);
+    const std::size_t stop = std::min(bytes.find_first_of("\r\n", position), end);
     std::string line(bytes.substr(position, std::min<std::size_t>(stop - position, 255)));
     position = stop;
     if (position < end) {
-      ++position;  // the CR
-      if (position < end && bytes[position] == kLineFeed) ++position;
+      const bool carriageReturn = bytes[position] == kCarriageReturn;
+      ++position;
+      if (carriageReturn && position < end && bytes[position] == kLineFeed) ++position;
     }
     return line;
   }
@@ -70,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     Require(atEnd == model.AtEnd(), "AtTextEnd agrees with the model");
     if (atEnd) break;
     const Text line = ReadTextLine(file);
-    Require(line.View().find(kCarriageReturn) == std::string_view::npos, "no CR inside a line");
+    Require(line.View().find_first_of("\r\n") == std::string_view::npos,
+            "no CR or LF inside a line");
     Require(line.View() == model.Line(), "ReadTextLine gives the model's line");
   }
 

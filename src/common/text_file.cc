@@ -15,16 +15,15 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever it stands
 
-// Makes at least one byte available unless the physical end is reached.
-// Returns false at the end.
-bool Fill(TextFile& file) {
-  if (file.start < file.end) return true;
-  if (file.physicalEnd) return false;
-  file.start = file.end = 0;
+// Reads once more behind the bytes held. Returns false at the physical end.
+bool ReadMore(TextFile& file) {
+  const std::size_t room = TextFile::kBufferSize - file.end;
   for (;;) {
-    ssize_t got = read(file.descriptor, file.buffer, file.readSize);
+    const std::size_t size = file.readSize < room ? file.readSize : room;
+    ssize_t got = file.typed ? static_cast<ssize_t>(TerminalReadText(file.buffer + file.end, size))
+                             : read(file.descriptor, file.buffer + file.end, size);
     if (got > 0) {
-      file.end = static_cast<std::size_t>(got);
+      file.end += static_cast<std::size_t>(got);
       return true;
     }
     if (got == 0) {
@@ -37,6 +36,35 @@ bool Fill(TextFile& file) {
   }
 }
 
+// Editors that save UTF-8 may put the byte order mark U+FEFF first; it is no
+// part of the text. Only as many bytes are asked for as still match it.
+void SkipByteOrderMark(TextFile& file) {
+  constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  file.atStart = false;
+  for (std::size_t matched = 0; matched < sizeof kMark; ++matched) {
+    if (file.start + matched == file.end && !ReadMore(file)) return;
+    if (file.buffer[file.start + matched] != kMark[matched]) return;
+  }
+  file.start += sizeof kMark;
+}
+
+// Makes at least one byte available unless the physical end is reached.
+// Returns false at the end.
+bool Fill(TextFile& file) {
+  if (file.atStart) SkipByteOrderMark(file);
+  if (file.start < file.end) return true;
+  if (file.physicalEnd) return false;
+  file.start = file.end = 0;
+  return ReadMore(file);
+}
+
+// The number of bytes of `from[0..n)` in front of the first `stop`; n when
+// there is none.
+std::size_t Before(const unsigned char* from, std::size_t n, unsigned char stop) {
+  const void* at = std::memchr(from, stop, n);
+  return at == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(at) - from);
+}
+
 }  // namespace
 
 void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
@@ -44,11 +72,14 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
   file.name = name;
   file.start = file.end = 0;
   file.physicalEnd = false;
+  file.atStart = true;
+  file.typed = false;
 }
 
 bool OpenTextFile(TextFile& file, const Text& name) {
   if (name.Empty()) {
     AttachTextFile(file, STDIN_FILENO, name);
+    file.typed = IsConsoleTerminal(STDIN_FILENO);
     return true;
   }
   const NulTerminated path(name);
@@ -58,7 +89,9 @@ bool OpenTextFile(TextFile& file, const Text& name) {
   // cannot be opened, as it does everywhere else.
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     close(descriptor);
+    errno = error;
     return false;
   }
   AttachTextFile(file, descriptor, name);
@@ -67,30 +100,38 @@ bool OpenTextFile(TextFile& file, const Text& name) {
 
 bool AtTextEnd(TextFile& file) { return !Fill(file) || file.buffer[file.start] == kEndOfFile; }
 
-Text ReadTextLine(TextFile& file) {
-  Text line;
+void ReadRawLine(TextFile& file, RawLine& line) {
+  line.length = 0;
+  line.cut = false;
   while (!AtTextEnd(file)) {
     // Take the run of ordinary bytes in the buffer at once; memchr finds its
-    // end many bytes a step, and a Ctrl-Z is looked for only before the CR.
+    // end many bytes a step, and each later stop is looked for only before
+    // the earlier one.
     const unsigned char* from = file.buffer + file.start;
-    std::size_t available = file.end - file.start;
-    const void* lineEnd = std::memchr(from, kCarriageReturn, available);
-    std::size_t n =
-        lineEnd == nullptr
-            ? available
-            : static_cast<std::size_t>(static_cast<const unsigned char*>(lineEnd) - from);
-    if (const void* stop = std::memchr(from, kEndOfFile, n)) {
-      n = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
-    }
-    line.Append(std::string_view(reinterpret_cast<const char*>(from), n));
+    std::size_t n = file.end - file.start;
+    n = Before(from, n, kCarriageReturn);
+    n = Before(from, n, kLineFeed);
+    n = Before(from, n, kEndOfFile);
+    const std::size_t room = RawLine::kCapacity - line.length;
+    if (n > room) line.cut = true;
+    std::memcpy(line.bytes + line.length, from, n < room ? n : room);
+    line.length += n < room ? n : room;
     file.start += n;
     if (file.start == file.end) continue;
     if (from[n] == kEndOfFile) break;
-    ++file.start;  // the CR
-    if (Fill(file) && file.buffer[file.start] == kLineFeed) ++file.start;
+    ++file.start;  // the CR or a bare LF
+    // An LF right behind a CR belongs to the same line end.
+    if (from[n] == kCarriageReturn && Fill(file) && file.buffer[file.start] == kLineFeed) {
+      ++file.start;
+    }
     break;
   }
-  return line;
+}
+
+Text ReadTextLine(TextFile& file) {
+  RawLine line;
+  ReadRawLine(file, line);
+  return Text(line.View());
 }
 
 bool FileExists(const Text& name) {
@@ -101,4 +142,21 @@ bool FileExists(const Text& name) {
   if (descriptor < 0) return false;
   close(descriptor);
   return true;
+}
+
+bool FileReadable(const Text& name) {
+  if (name.Empty()) return true;
+  char path[Text::kCapacity + 1];
+  std::memcpy(path, name.chars, static_cast<std::size_t>(name.Length()));
+  path[name.Length()] = '\0';
+  // O_NONBLOCK: the probe must never hang on a FIFO or a device.
+  int descriptor = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  // A directory opens for reading but holds no text, as OpenTextFile finds.
+  struct stat status;
+  const bool refused = fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode);
+  const int error = refused && S_ISDIR(status.st_mode) ? EISDIR : errno;
+  close(descriptor);
+  errno = error;
+  return !refused;
 }

@@ -2,6 +2,7 @@
 #define QUILLPOST_COMMON_TEXT_FILE_H_
 
 #include <cstddef>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -17,11 +18,18 @@ struct TextFile {
   std::size_t end = 0;
   /// The physical end has been read; nothing more is asked of the file.
   bool physicalEnd = false;
+  /// Nothing has been taken yet, so a byte order mark may still come.
+  bool atStart = true;
+  /// Standard input left at the console's terminal: the operator types the
+  /// text, with the terminal's line editing.
+  bool typed = false;
   unsigned char buffer[kBufferSize];
 };
 
-/// Opens `name` for reading; the empty name is standard input. False when the
-/// file cannot be opened or is a directory; nothing is reported.
+/// Opens `name` for reading; the empty name is standard input, read as typed
+/// text when it is the console's terminal. False when the
+/// file cannot be opened or is a directory (errno says why, EISDIR for a
+/// directory); nothing is reported.
 [[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name);
 
 /// Reads from an already open descriptor (tests, standard input).
@@ -31,13 +39,36 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name);
 /// consumed, so it stays true from there on. A failed read ends the run.
 bool AtTextEnd(TextFile& file);
 
-/// Every byte up to the next CR; the CR and one LF right behind it are
-/// consumed. A line holds at most 255 characters; the rest of a longer one, up
-/// to its line end, is skipped. At the end of the file it yields an empty line.
+/// The first bytes of one line: enough to tell a UTF-8 line from a code
+/// page 437 one, whatever its length.
+struct RawLine {
+  static constexpr std::size_t kCapacity = 1020;
+
+  std::size_t length = 0;
+  /// The line ran on past kCapacity bytes; the rest was skipped.
+  bool cut = false;
+  char bytes[kCapacity];
+
+  std::string_view View() const { return {bytes, length}; }
+};
+
+/// Every byte up to the next CR or LF; the line end (CR, CR LF or a bare LF)
+/// is consumed, and the first kCapacity bytes are kept. A UTF-8 byte order
+/// mark at the very start of the file is skipped. At the end of the file it
+/// yields an empty line.
+void ReadRawLine(TextFile& file, RawLine& line);
+
+/// The line's first 255 bytes as they stand.
 Text ReadTextLine(TextFile& file);
 
 /// True when `name` opens for reading and writing (the empty name always
 /// does): a read-only file or a directory counts as absent.
 bool FileExists(const Text& name);
+
+/// True when `name` opens for reading and is no directory (the empty name
+/// always does): the probe for a file that is only read, so a read-only file
+/// or another user's readable one is present. When false, errno says why
+/// (EISDIR for a directory).
+bool FileReadable(const Text& name);
 
 #endif  // QUILLPOST_COMMON_TEXT_FILE_H_

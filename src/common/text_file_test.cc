@@ -1,5 +1,6 @@
 #include "common/text_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ using Strings = std::vector<std::string>;
 
 }  // namespace
 
-TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
+TEST(ReadTextLine, SplitsAtCrAtCrLfAndAtABareLf) {
   const std::string longLine = std::string(255, 'a') + std::string(45, 'b');
   struct Case {
     std::string bytes;
@@ -49,15 +50,27 @@ TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
       {"A\r\nB", {"A", "B"}},
       {"A\x1A" "B", {"A"}},
       {"A\r\r\n", {"A", ""}},
-      {"\nA\r\n", {"\nA"}},
+      {"\nA\r\n", {"", "A"}},
       {"A\rB\rC", {"A", "B", "C"}},
-      {"A\r\n\nB\r\n", {"A", "\nB"}},
-      {"A\nB\nC\n", {"A\nB\nC\n"}},
+      {"A\r\n\nB\r\n", {"A", "", "B"}},
+      {"A\nB\nC\n", {"A", "B", "C"}},
+      {"A\n\rB\n\n", {"A", "", "B", ""}},
+      {"A\r\nB\nC\rD", {"A", "B", "C", "D"}},
+      {"A\n\x1A" "B\n", {"A"}},
       {"\r\n", {""}},
       {std::string("\t \x00 \x1B[31m\r\n", 11), {std::string("\t \x00 \x1B[31m", 9)}},
       {longLine + "\r\nnext\r\n", {std::string(255, 'a'), "next"}},
+      {longLine + "\nnext\n", {std::string(255, 'a'), "next"}},
+      {std::string(255, 'a') + "\n\r\n", {std::string(255, 'a'), ""}},
       {longLine + "\x1A" "after", {std::string(255, 'a')}},
       {longLine, {std::string(255, 'a')}},
+      // A byte order mark is skipped at the very start only.
+      {"\xEF\xBB\xBF" "A\n", {"A"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", {"\xEF\xBB\xBF" "A"}},
+      {"\xEF\xBB" "A", {"\xEF\xBB" "A"}},
+      {"\xEF\xBB\x1A", {"\xEF\xBB"}},
+      {"A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -66,6 +79,28 @@ TEST(ReadTextLine, SplitsAtCarriageReturnsWithTheirLineFeed) {
       EXPECT_EQ(Lines(c.bytes, readSize), c.lines)
           << "bytes \"" << c.bytes << "\" read size " << readSize;
     }
+  }
+}
+
+TEST(ReadRawLine, KeepsTheFirst1020BytesOfALine) {
+  struct Case {
+    std::size_t length;
+    bool cut;
+  } cases[] = {{0, false}, {255, false}, {1020, false}, {1021, true}, {70000, true}};
+  for (const Case& c : cases) {
+    static TextFile file;
+    std::string line;
+    for (std::size_t i = 0; i < c.length; ++i) line += static_cast<char>('a' + i % 26);
+    const int descriptor = MemoryFile(line + "\n" + "next\r\n");
+    AttachTextFile(file, descriptor, Text("mem"));
+    static RawLine raw;
+    ReadRawLine(file, raw);
+    EXPECT_EQ(raw.View(), line.substr(0, 1020)) << c.length;
+    EXPECT_EQ(raw.cut, c.cut) << c.length;
+    ReadRawLine(file, raw);
+    EXPECT_EQ(raw.View(), "next") << c.length;
+    EXPECT_FALSE(raw.cut);
+    close(descriptor);
   }
 }
 
@@ -127,6 +162,43 @@ TEST_F(FileExistsTest, AReadOnlyFileCountsAsAbsent) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
+  const std::string readWrite = MakeFile("rw", 0666);
+  const std::string readOnly = MakeFile("ro", 0444);
+  const std::string othersReadable = MakeFile("others", 0644);
+  const std::string writeOnly = MakeFile("wo", 0222);
+  const std::string fifo = folder_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // What errno says when the probe fails, for the cause on the screen; 0
+  // for a readable file.
+  const struct {
+    std::string name;
+    int error;
+  } cases[] = {
+      {"", 0},
+      {readWrite, 0},
+      {readOnly, 0},
+      {othersReadable, 0},
+      {fifo, 0},
+      {writeOnly, EACCES},
+      {folder_ + "/missing", ENOENT},
+      {folder_, EISDIR},
+  };
+  // Root may read anything, so the probe runs as an unprivileged user, to
+  // whom the files made here belong to someone else; the exit status answers.
+  for (const auto& c : cases) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      _exit(FileReadable(Text(c.name)) ? 0 : errno);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << '"' << c.name << '"';
+  }
 }
 
 TEST(ReadTextLine, ReadsSourcesPastFourGigabytes) {

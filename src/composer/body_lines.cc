@@ -1,5 +1,6 @@
 #include "composer/body_lines.h"
 
+#include "common/utf8_text.h"
 #include "composer/colour_codes.h"
 
 namespace {
@@ -51,6 +52,20 @@ void ComposeBodyLine(const Text& text, const BodyFrame& frame, BodyLine& line) {
 
 }  // namespace
 
+Text ExpandTabs(const Text& text) {
+  const std::string_view chars = text.View();
+  if (chars.find('\t') == std::string_view::npos) return text;
+  Text expanded;
+  for (char c : chars) {
+    if (c == '\t') {
+      expanded.Append(8 - expanded.Length() % 8, ' ');
+    } else {
+      expanded.Append(c);
+    }
+  }
+  return expanded;
+}
+
 BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style) {
   BodyLine line;
   ComposeBodyLine(text, MakeBodyFrame(settings, style), line);
@@ -63,7 +78,7 @@ void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
   // One line at a time, in one reused value: nothing but the current line is held.
   BodyLine line;
   while (!AtTextEnd(source)) {
-    ComposeBodyLine(ReadTextLine(source), frame, line);
+    ComposeBodyLine(ExpandTabs(ReadDecodedLine(source)), frame, line);
     EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
   }
 }

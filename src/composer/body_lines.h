@@ -12,6 +12,11 @@ struct BodyLine {
   Text ColourLine;
 };
 
+/// `text` with each tab replaced by blanks up to the next column that is a
+/// multiple of 8 (the first character is column 0); the first 255 characters
+/// are kept.
+Text ExpandTabs(const Text& text);
+
 /// Frames one source line: a blank, the bar, a blank, the text padded to 75
 /// and the bar. A longer text pushes the right bar out, and from 252
 /// characters on loses it. Only the two bars carry codes in the colour form, so
@@ -19,7 +24,8 @@ struct BodyLine {
 BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style);
 
 /// Frames every line of `source` until its end, each written before the next
-/// is read.
+/// is read. A line is read as UTF-8 or code page 437, whichever it is, and
+/// its tabs expanded.
 void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
                     const FrameStyle& style);
 

@@ -118,3 +118,45 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   for (const auto& e : expected) EXPECT_TRUE(sinks.Bytes(e.sink) == e.bytes) << "sink " << e.sink;
   close(input);
 }
+
+TEST(ExpandTabs, BlanksUpToTheNextMultipleOf8) {
+  struct Case {
+    std::string text;
+    std::string expanded;
+  } cases[] = {
+      // clang-format off
+      {"", ""},
+      {"no tab", "no tab"},
+      {"\t", Repeat(8, ' ')},
+      {"a\t", "a" + Repeat(7, ' ')},
+      {"abc\tx", "abc" + Repeat(5, ' ') + "x"},
+      {"abcdefg\tx", "abcdefg x"},
+      {"abcdefgh\tx", "abcdefgh" + Repeat(8, ' ') + "x"},
+      {"\t\tx", Repeat(16, ' ') + "x"},
+      {"a\tb\tc", "a" + Repeat(7, ' ') + "b" + Repeat(7, ' ') + "c"},
+      {" \t", Repeat(8, ' ')},
+      // Near the end the result keeps its first 255 characters.
+      {std::string(247, 'x') + "\tz", std::string(247, 'x') + " z"},
+      {std::string(248, 'x') + "\tz", std::string(248, 'x') + Repeat(7, ' ')},
+      {std::string(250, 'x') + "\tz", std::string(250, 'x') + Repeat(5, ' ')},
+      {std::string(254, 'x') + "\t", std::string(254, 'x') + " "},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandTabs(Text(c.text)).View(), c.expanded) << '"' << c.text << '"';
+  }
+}
+
+TEST(WriteBodyLines, ReadsUtf8AndExpandsTabsAfterIt) {
+  // "é" is one column wide once it is code page 437, so the tab stops at 8.
+  const std::string source = "caf\xC3\xA9\tx\n\tcaf\x82\r\n";
+  static TextFile file;
+  static MemorySinks sinks;
+  const int input = MemoryFile(source);
+  AttachTextFile(file, input, Text("source"));
+  WriteBodyLines(sinks.out, file, StandardBoard(), FrameStyles[0]);
+  EXPECT_EQ(sinks.Bytes(MemorySinks::kPlain),
+            " " BAR " caf\x82" + Repeat(4, ' ') + "x" + Repeat(66, ' ') + BAR "\r\n" +  //
+                " " BAR " " + Repeat(8, ' ') + "caf\x82" + Repeat(63, ' ') + BAR "\r\n");
+  close(input);
+}

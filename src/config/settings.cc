@@ -1,10 +1,12 @@
 #include "config/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 
 #include <sys/time.h>
 
+#include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "console/console.h"
 #include "runcontrol/file_trouble.h"
@@ -14,13 +16,41 @@ namespace {
 // The settings file is read once at start, so it lives as long as the run.
 TextFile gConfigFile;
 
-// Reads one numeric line; the whole signed value is tested before it is
-// narrowed to the 8-bit field.
-std::optional<std::uint8_t> ReadNumberLine(TextFile& file, int highest) {
-  std::optional<std::int32_t> value = ParseNumber(ReadTextLine(file));
-  if (!value || *value < 0 || *value > highest) return std::nullopt;
-  return static_cast<std::uint8_t>(*value);
-}
+// The lines of QUILL.CFG in turn, counting those the file really holds, so
+// that a numeric line missing can be told from an empty one.
+struct SettingsReader {
+  TextFile& file;
+  SettingsFault* fault;
+  int lines = 0;
+
+  // A text line as it stands (a suffix) or decoded (a name, the pause line).
+  Text Line() {
+    Count();
+    return ReadTextLine(file);
+  }
+  Text Name() {
+    Count();
+    return ReadDecodedLine(file);
+  }
+  void Count() {
+    if (!AtTextEnd(file)) ++lines;
+  }
+
+  // Numeric line `line`; the whole signed value is tested before it is
+  // narrowed to the 8-bit field.
+  std::optional<std::uint8_t> Number(int line, int highest) {
+    if (AtTextEnd(file)) {
+      if (fault != nullptr) *fault = MissingLineFault(line, lines);
+      return std::nullopt;
+    }
+    const Text text = Line();
+    if (std::optional<Text> why = NumberLineFault(text, highest)) {
+      if (fault != nullptr) *fault = LineFault(line, *why);
+      return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*ParseNumber(text));
+  }
+};
 
 // Each of the four styles equally likely, the generator seeded from the time
 // of day so that the choice varies between runs.
@@ -35,42 +65,47 @@ std::uint8_t DrawFrameStyleNumber() {
 
 }  // namespace
 
-std::optional<Settings> ParseSettings(TextFile& file) {
+std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault) {
+  SettingsReader reader{file, fault};
   Settings s;
   std::uint8_t* colours[] = {&s.BackgroundColour, &s.FrameColour, &s.TextColour,
                              &s.HighlightColour};
-  for (int line = 0; line < 4; ++line) {
-    std::optional<std::uint8_t> colour = ReadNumberLine(file, line == 0 ? 7 : 15);
+  for (int line = 1; line <= 4; ++line) {
+    std::optional<std::uint8_t> colour = reader.Number(line, line == 1 ? 7 : 15);
     if (!colour) return std::nullopt;
-    *colours[line] = *colour;
+    *colours[line - 1] = *colour;
   }
-  s.ColourSuffix = ReadTextLine(file);
-  s.MonoSuffix = ReadTextLine(file);
-  s.PlainSuffix = ReadTextLine(file);
-  std::optional<std::uint8_t> style = ReadNumberLine(file, 4);
+  s.ColourSuffix = reader.Line();
+  s.MonoSuffix = reader.Line();
+  s.PlainSuffix = reader.Line();
+  std::optional<std::uint8_t> style = reader.Number(8, 4);
   if (!style) return std::nullopt;
   s.FrameStyleNumber = *style;
-  s.BoardName = ReadTextLine(file);
-  s.SysopName = ReadTextLine(file);
-  s.PauseLine = ReadTextLine(file);
+  s.BoardName = reader.Name();
+  s.SysopName = reader.Name();
+  s.PauseLine = reader.Name();
   return s;
 }
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileExists(name) || !OpenTextFile(gConfigFile, name)) FileTrouble(name);
-  std::optional<Settings> settings = ParseSettings(gConfigFile);
-  if (!settings) ConfigError();
+  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name))
+    FileTrouble(name, SystemCause(errno));
+  SettingsFault fault;
+  std::optional<Settings> settings = ParseSettings(gConfigFile, &fault);
+  if (!settings) ConfigError(fault.reason);
   if (settings->FrameStyleNumber == 0) settings->FrameStyleNumber = DrawFrameStyleNumber();
   return *settings;
 }
 
-void ConfigError() {
+void ConfigError(const Text& reason) {
   ClearScreen();
   MoveCursor(1, 10);
   WriteLine(Centre(Text("QUILL.CFG Error")));
   WriteLine(Centre(Text("Please make sure it is compleated properly")));
+  MoveCursor(1, 13);
+  WriteLine(Centre(reason));
   MoveCursor(1, 25);
   SetCursor(true);
-  std::exit(0);
+  std::exit(kConfigErrorExit);
 }

@@ -28,6 +28,12 @@ constexpr const char* kTerminalPath = "/dev/tty";
 
 int gTerminal = -1;
 termios gSavedModes;
+termios gRawModes;
+// Typed text is being read with the terminal's own line editing.
+bool gTextTyping = false;
+// The terminal echoed typing since the last write: its cursor is not where
+// the console left it.
+bool gCursorMoved = false;
 ScreenState gScreen;
 
 // What the signal handlers read, each a sig_atomic_t set before any handler
@@ -235,6 +241,20 @@ termios RawModes(const termios& saved) {
   return raw;
 }
 
+// The raw modes with the terminal's own line editing and echo, as at a
+// shell: Enter (CR, made NL) hands a line over, Ctrl-D at a line's start
+// ends the input, and Ctrl-Z, an end of line here, hands its line over with
+// the 0x1A that ends a text. Ctrl-C stays the break; output processing stays
+// off, so the console's own bytes still mean what they say.
+termios LineModes(const termios& raw) {
+  termios line = raw;
+  line.c_iflag |= ICRNL;
+  line.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOKE | ECHOCTL | IEXTEN;
+  line.c_cc[VEOF] = 0x04;
+  line.c_cc[VEOL] = 0x1A;
+  return line;
+}
+
 [[noreturn]] void TerminalFailed(int error, const char* device) {
   RunTimeError(error, Text(device));
 }
@@ -275,6 +295,17 @@ long long MonotonicMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Puts the terminal's cursor back where the console's model has it, after
+// the terminal echoed typing: each write is rendered from there.
+void ReturnCursor() {
+  if (!gCursorMoved) return;
+  gCursorMoved = false;
+  ScreenState at = gScreen;
+  ScreenBytes out;
+  AppendMove(out, at, gShared.terminalColumn, gShared.terminalRow);
+  if (!WriteAll(out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+}
+
 }  // namespace
 
 void OpenTerminal() {
@@ -310,8 +341,8 @@ void OpenTerminal() {
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
   gShared.active = 1;
-  const termios raw = RawModes(gSavedModes);
-  if (tcsetattr(terminal, TCSANOW, &raw) != 0) TerminalFailed(errno, kTerminalPath);
+  gRawModes = RawModes(gSavedModes);
+  if (tcsetattr(terminal, TCSANOW, &gRawModes) != 0) TerminalFailed(errno, kTerminalPath);
 
   ScreenBytes start;
   AppendStart(start, gScreen, gShared.scrollRegion != 0);
@@ -349,6 +380,7 @@ void RunTimeError(int errorNumber, const Text& name) {
 void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnBreak();
+  ReturnCursor();
   if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
   NoteCursorWritten();
 }
@@ -361,7 +393,8 @@ void ActOnBreak() {
   gScreen.column = gShared.terminalColumn;
   gScreen.row = gShared.terminalRow;
   ScreenBytes out;
-  AppendScreenText(out, gScreen, "^C\r\n", gScreen.pen);
+  // While the terminal edits typed text it has echoed the ^C itself.
+  AppendScreenText(out, gScreen, gTextTyping ? "\r\n" : "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
   WriteAll(out.bytes, out.Length());
   NoteCursorWritten();
@@ -394,6 +427,38 @@ std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size) {
     if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
     ActOnBreak();
   }
+}
+
+bool IsConsoleTerminal(int descriptor) {
+  // /dev/tty is a device of its own, so the devices cannot be compared: a
+  // terminal is the console's when it is this process's controlling one, the
+  // only terminal whose foreground group it may ask for. (tcgetsid would say
+  // as much, but qemu's user mode, which runs the i486 build's tests, answers
+  // it wrongly.)
+  if (gTerminal < 0 || !isatty(descriptor)) return false;
+  return tcgetpgrp(descriptor) != -1;
+}
+
+std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size) {
+  if (!gTextTyping) {
+    const termios line = LineModes(gRawModes);
+    if (tcsetattr(gTerminal, TCSANOW, &line) != 0) TerminalFailed(errno, kTerminalPath);
+    gTextTyping = true;
+  }
+  // The poll, unlike a read, returns at a break whatever SA_RESTART says.
+  TerminalPoll(-1);
+  ssize_t got;
+  do {
+    got = read(gTerminal, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) TerminalFailed(errno, kTerminalPath);
+  const auto count = static_cast<std::size_t>(got);
+  gCursorMoved = gCursorMoved || count > 0;
+  if (count == 0 || std::memchr(buffer, 0x1A, count) != nullptr) {
+    SetModes(gRawModes);
+    gTextTyping = false;
+  }
+  return count;
 }
 
 void TerminalSleep(int milliseconds) {

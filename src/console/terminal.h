@@ -52,6 +52,20 @@ bool TerminalPoll(int timeoutMilliseconds);
 /// error end the run as an I/O error.
 std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size);
 
+/// True when `descriptor` is the terminal the console runs on (standard
+/// input left at the terminal, for instance).
+bool IsConsoleTerminal(int descriptor);
+
+/// Reads text that the operator types at the terminal, as at a shell: the
+/// terminal echoes and edits each line (Backspace, Ctrl-U, Ctrl-W) and hands
+/// it over at Enter; Ctrl-D at the start of a line ends the text (0 bytes),
+/// and Ctrl-Z hands the line over at once with its 0x1A, which ends a text.
+/// The first call switches the terminal to line editing and the end of the
+/// text back to raw mode. A break typed meanwhile is acted on. The next write
+/// to the terminal starts where the console had left the cursor, since the
+/// typing moved it.
+std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size);
+
 /// Sleeps for the whole time, unless Ctrl-C is typed meanwhile (or was
 /// before): then at once "^C" and a line end at the cursor, and exit code 255.
 void TerminalSleep(int milliseconds);

@@ -1,18 +1,26 @@
 #include "runcontrol/file_trouble.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 
-void FileTrouble(const Text& name) {
+void FileTrouble(const Text& name, const Text& cause) {
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");
-  trouble.Append(name);
+  trouble.Append(ScreenName(name));
+  // The cause goes first, so that the cursor ends behind "Terminating
+  // Program" as it always has.
+  CentreAt(13, ScreenName(cause));
   CentreAt(10, trouble);
   CentreAt(11, Text("Terminating Program"));
   Beep();
   Pause(5000);
   SetCursor(true);
-  std::exit(252);
+  std::exit(kFileTroubleExit);
 }
+
+// The program never sets a locale, so these are the C library's English
+// words, the same on every machine.
+Text SystemCause(int errorNumber) { return Text(std::strerror(errorNumber)); }

@@ -310,7 +310,7 @@ TerminalRun::TerminalRun(const RunOptions& options)
     // shell's child would have.
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(input, 0);
+    dup2(options.inputFromTerminal ? slave_ : input, 0);
     dup2(slave_, 1);
     dup2(standardError_ >= 0 ? standardError_ : slave_, 2);
     for (int fd : {input, slave_, standardError_}) {

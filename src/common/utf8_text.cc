@@ -1,0 +1,153 @@
+#include "common/utf8_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "common/cp437.h"
+
+namespace {
+
+// What a character that code page 437 lacks becomes: one text for each range
+// of code points, sorted. Curly quotes, dashes and the like are what editors
+// and word processors type for their ASCII forms.
+struct StandIn {
+  char32_t first;
+  char32_t last;
+  std::string_view text;
+};
+
+// clang-format off
+constexpr StandIn kStandIns[] = {
+    {0x00A9, 0x00A9, "(C)"},
+    {0x00AE, 0x00AE, "(R)"},
+    {0x0300, 0x036F, ""},     // combining marks
+    {0x2000, 0x200A, " "},    // spaces of every width
+    {0x200B, 0x200D, ""},     // zero width space, non-joiner, joiner
+    {0x2010, 0x2015, "-"},    // hyphens and dashes
+    {0x2018, 0x201B, "'"},
+    {0x201C, 0x201F, "\""},
+    {0x2022, 0x2022, "*"},    // bullet
+    {0x2026, 0x2026, "..."},
+    {0x202F, 0x202F, " "},    // narrow no-break space
+    {0x2032, 0x2032, "'"},    // prime
+    {0x2033, 0x2033, "\""},   // double prime
+    {0x205F, 0x205F, " "},    // medium mathematical space
+    {0x2060, 0x2060, ""},     // word joiner
+    {0x20AC, 0x20AC, "EUR"},
+    {0x2122, 0x2122, "TM"},
+    {0x2190, 0x2190, "<-"},
+    {0x2192, 0x2192, "->"},
+    {0x2212, 0x2212, "-"},    // minus sign
+    {0x25CF, 0x25CF, "*"},    // black circle
+    {0x3000, 0x3000, " "},    // ideographic space
+    {0xFEFF, 0xFEFF, ""},     // zero width no-break space
+};
+// clang-format on
+
+// One character at the front of `bytes`: its code point and length.
+// `length` 0 means the bytes there are no valid UTF-8; `incomplete` that
+// they could still begin a character had the line gone on.
+struct Decoded {
+  char32_t codePoint = 0;
+  std::size_t length = 0;
+  bool incomplete = false;
+};
+
+Decoded DecodeOne(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {lead, 1};
+  // The lead byte gives the length and the range the second byte must lie
+  // in: that range is what excludes the overlong forms, the surrogates
+  // (ED A0..BF) and everything above U+10FFFF (F4 90.. and F5 up).
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {};
+  }
+  char32_t codePoint = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return {0, 0, true};
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return {};
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  return {codePoint, length};
+}
+
+// The bytes from `at` on, `at` being within them. Made by hand because
+// string_view::substr checks its position with the C++ library's throw
+// helper, which the i486 build does not link.
+std::string_view Tail(std::string_view bytes, std::size_t at) {
+  return {bytes.data() + at, bytes.size() - at};
+}
+
+// How many of `bytes` to read as UTF-8, or none when the line is not UTF-8
+// or is plain ASCII (which reads the same either way).
+std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
+  // Most lines are ASCII, which one pass without branches (the compiler
+  // makes it wide) settles before any decoding.
+  unsigned char any = 0;
+  for (char c : bytes) any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
+  if (any < 0x80) return std::nullopt;
+  bool high = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Decoded d = DecodeOne(Tail(bytes, i));
+    if (d.incomplete && cut) return high ? std::optional<std::size_t>(i) : std::nullopt;
+    if (d.length == 0) return std::nullopt;
+    high = high || d.length > 1;
+    i += d.length;
+  }
+  if (!high) return std::nullopt;
+  return bytes.size();
+}
+
+void AppendCharacter(Text& text, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    text.Append(static_cast<char>(codePoint));
+    return;
+  }
+  if (std::optional<std::uint8_t> byte = Cp437Byte(codePoint)) {
+    text.Append(static_cast<char>(*byte));
+    return;
+  }
+  for (const StandIn& standIn : kStandIns) {
+    if (codePoint < standIn.first) break;
+    if (codePoint <= standIn.last) {
+      text.Append(standIn.text);
+      return;
+    }
+  }
+  text.Append('?');
+}
+
+}  // namespace
+
+Text DecodeTextLine(std::string_view bytes, bool cut) {
+  const std::optional<std::size_t> utf8 = Utf8Length(bytes, cut);
+  if (!utf8) return Text(bytes);
+  Text text;
+  for (std::size_t i = 0; i < *utf8 && text.Length() < Text::kCapacity;) {
+    const Decoded d = DecodeOne(Tail(bytes, i));
+    AppendCharacter(text, d.codePoint);
+    i += d.length;
+  }
+  return text;
+}
+
+Text ReadDecodedLine(TextFile& file) {
+  RawLine line;
+  ReadRawLine(file, line);
+  return DecodeTextLine(line.View(), line.cut);
+}

@@ -1,0 +1,37 @@
+#ifndef QUILLPOST_CONFIG_SETTINGS_FAULT_H_
+#define QUILLPOST_CONFIG_SETTINGS_FAULT_H_
+
+#include <optional>
+#include <string_view>
+
+#include "common/text.h"
+
+/// What each line of QUILL.CFG holds, line 1 first, as messages name it.
+inline constexpr std::string_view kSettingNames[11] = {
+    "background colour", "frame colour", "text colour",  "highlight colour",
+    "colour suffix",     "mono suffix",  "plain suffix", "frame style",
+    "board name",        "sysop name",   "pause line",
+};
+
+/// Why QUILL.CFG is refused.
+struct SettingsFault {
+  /// The first line refused, 1..11.
+  int line = 0;
+  /// One sentence that names the line and says what is wrong with it, e.g.
+  /// `Line 2 (frame colour): "16" is not a number from 0 to 15`.
+  Text reason;
+};
+
+/// What is wrong with `text` as a number from 0 to `highest`, e.g. `"1 " has
+/// a blank after the number`; none when it is such a number. A long line is
+/// quoted by its first 20 characters.
+std::optional<Text> NumberLineFault(const Text& text, int highest);
+
+/// `Line <line> (<name>): <why>`.
+SettingsFault LineFault(int line, const Text& why);
+
+/// The fault of a file of `lines` lines that ends before numeric line
+/// `line`: `QUILL.CFG has 7 lines; it needs 11`.
+SettingsFault MissingLineFault(int line, int lines);
+
+#endif  // QUILLPOST_CONFIG_SETTINGS_FAULT_H_
