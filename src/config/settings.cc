@@ -5,6 +5,7 @@
 
 #include <sys/time.h>
 
+#include "common/report.h"
 #include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "console/console.h"
@@ -97,6 +98,10 @@ Settings ReadSettings() {
 }
 
 void ConfigError([[maybe_unused]] const Text& reason) {
+  if (!ConsoleStarted()) {
+    ReportLine({SettingsMessage(reason).View()});
+    std::exit(254);
+  }
   ClearScreen();
   MoveCursor(1, 10);
   WriteLine(Centre(Text("QUILL.CFG Error")));

@@ -19,6 +19,7 @@ constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
 
+bool gConsoleStarted = false;
 KeyDecoder gDecoder;
 KeyCodes gKeys;
 EchoState gEcho;
@@ -52,7 +53,10 @@ void FillKeys(bool wait) {
 void StartConsole() {
   OpenTerminal();
   gDecoder.cp437 = LiveScreen().cp437;
+  gConsoleStarted = true;
 }
+
+bool ConsoleStarted() { return gConsoleStarted; }
 
 void SetCurrentAttribute(Attribute attribute) { LiveScreen().currentAttribute = attribute; }
 

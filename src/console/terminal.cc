@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/report.h"
 #include "console/screen.h"
 
 namespace {
@@ -271,6 +272,11 @@ ScreenState& LiveScreen() { return gScreen; }
 
 void RunTimeError(int errorNumber, const Text& name) {
   const int error = errorNumber != 0 ? errorNumber : EIO;
+  if (gTerminal < 0) {
+    // No console (--batch, --check): the usual one line, nothing drawn.
+    ReportLine({name.View(), ": ", std::strerror(error)});
+    std::exit(error);
+  }
   char message[400];
   std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", error, std::strerror(error),
                 name.Length(), name.chars);

@@ -31,6 +31,8 @@ ScreenState& LiveScreen();
 /// (EIO when `errorNumber` is 0, so that a failure never exits 0). When
 /// standard error is not the screen it gets the message too. A terminal that
 /// fails to take the message changes neither: the run still ends with N.
+/// With no terminal open (--batch, --check) it is only `<program>: <name>:
+/// <text>` on standard error.
 [[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands `bytes` to the terminal in one write (short writes continued). A
