@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "common/cp437.h"
@@ -89,11 +90,17 @@ Decoded DecodeOne(std::string_view bytes) {
 // How many of `bytes` to read as UTF-8, or none when the line is not UTF-8
 // or is plain ASCII (which reads the same either way).
 std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
-  // Most lines are ASCII, which one pass without branches (the compiler
-  // makes it wide) settles before any decoding.
-  unsigned char any = 0;
-  for (char c : bytes) any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
-  if (any < 0x80) return std::nullopt;
+  // Most lines are ASCII, which one pass without branches settles before any
+  // decoding, eight bytes a step.
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    any |= word;
+  }
+  for (; at < bytes.size(); ++at) any |= static_cast<unsigned char>(bytes[at]);
+  if ((any & 0x8080808080808080u) == 0) return std::nullopt;
   bool high = false;
   for (std::size_t i = 0; i < bytes.size();) {
     const Decoded d = DecodeOne(bytes.substr(i));

@@ -71,7 +71,8 @@ void FlushKeys();
 void OpenConsoleEcho();
 /// Renders one line and its line end on the screen, in one write (a line of
 /// over a thousand bytes in several). Before StartConsole, and in the tests,
-/// the rendering is done and nothing is written.
+/// the rendering is done and nothing is written; while the echo is not open
+/// (a batch run never opens it), the line is dropped unrendered.
 void WriteConsoleEcho(std::string_view line);
 void CloseConsoleEcho();
 
