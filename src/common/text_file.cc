@@ -104,7 +104,9 @@ bool OpenTextFile(TextFile& file, const Text& name) {
   // cannot be opened, as it does everywhere else.
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     close(descriptor);
+    errno = error;
     return false;
   }
   AttachTextFile(file, descriptor, name);
@@ -164,7 +166,9 @@ bool FileReadable(const Text& name) {
   if (descriptor < 0) return false;
   // A directory opens for reading but holds no text, as OpenTextFile finds.
   struct stat status;
-  const bool directory = fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode);
+  const bool refused = fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode);
+  const int error = refused && S_ISDIR(status.st_mode) ? EISDIR : errno;
   close(descriptor);
-  return !directory;
+  errno = error;
+  return !refused;
 }

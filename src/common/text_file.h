@@ -24,7 +24,8 @@ struct TextFile {
 };
 
 /// Opens `name` for reading; the empty name is standard input. False when the
-/// file cannot be opened or is a directory; nothing is reported.
+/// file cannot be opened or is a directory (errno says why, EISDIR for a
+/// directory); nothing is reported.
 [[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name);
 
 /// Reads from an already open descriptor (tests, standard input).
@@ -62,7 +63,8 @@ bool FileExists(const Text& name);
 
 /// True when `name` opens for reading and is no directory (the empty name
 /// always does): the probe for a file that is only read, so a read-only file
-/// or another user's readable one is present.
+/// or another user's readable one is present. When false, errno says why
+/// (EISDIR for a directory).
 bool FileReadable(const Text& name);
 
 #endif  // QUILLPOST_COMMON_TEXT_FILE_H_

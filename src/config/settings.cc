@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 
@@ -89,7 +90,8 @@ std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault) {
 
 Settings ReadSettings() {
   const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name)) FileTrouble(name);
+  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name))
+    FileTrouble(name, SystemCause(errno));
   SettingsFault fault;
   std::optional<Settings> settings = ParseSettings(gConfigFile, &fault);
   if (!settings) ConfigError(fault.reason);
@@ -97,16 +99,18 @@ Settings ReadSettings() {
   return *settings;
 }
 
-void ConfigError([[maybe_unused]] const Text& reason) {
+void ConfigError(const Text& reason) {
   if (!ConsoleStarted()) {
     ReportLine({SettingsMessage(reason).View()});
-    std::exit(254);
+    std::exit(kConfigErrorExit);
   }
   ClearScreen();
   MoveCursor(1, 10);
   WriteLine(Centre(Text("QUILL.CFG Error")));
   WriteLine(Centre(Text("Please make sure it is compleated properly")));
+  MoveCursor(1, 13);
+  WriteLine(Centre(reason));
   MoveCursor(1, 25);
   SetCursor(true);
-  std::exit(0);
+  std::exit(kConfigErrorExit);
 }

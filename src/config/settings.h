@@ -68,9 +68,12 @@ std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault = nul
 /// run in FileTrouble, a faulty one in ConfigError.
 Settings ReadSettings();
 
-/// The configuration error screen; ends the process with exit code 0.
-/// `reason`, the sentence of the SettingsFault that refused the file, is not
-/// drawn yet.
+/// Exit code of ConfigError: a refused QUILL.CFG is a failure to a script.
+inline constexpr int kConfigErrorExit = 254;
+
+/// The configuration error screen: its two rows, then on row 13 `reason`,
+/// the sentence of the SettingsFault that refused the file; ends the process
+/// with exit code 254.
 [[noreturn]] void ConfigError(const Text& reason);
 
 #endif  // QUILLPOST_CONFIG_SETTINGS_H_

@@ -9,13 +9,12 @@
 #include "common/cp437.h"
 #include "common/utf8_text.h"
 #include "config/parse_number.h"
+#include "config/settings.h"
 #include "config/settings_fault.h"
 #include "console/terminal.h"
 #include "runcontrol/file_trouble.h"
 
 namespace {
-
-constexpr int kRefused = 254;
 
 // clang-format off
 constexpr std::string_view kColourNames[16] = {
@@ -160,7 +159,9 @@ SettingsCheck CheckSettings(TextFile& file) {
 
 void ShowSettingsCheck() {
   const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(gCheckedFile, name)) FileTrouble(name);
+  if (!FileReadable(name) || !OpenTextFile(gCheckedFile, name)) {
+    FileTrouble(name, SystemCause(errno));
+  }
   const SettingsCheck check = CheckSettings(gCheckedFile);
   // Each report line is at most 255 characters of at most 3 bytes each.
   static char out[12 * (3 * Text::kCapacity + 1)];
@@ -173,5 +174,5 @@ void ShowSettingsCheck() {
   }
   AppendUtf8(out, used, verdict);
   WriteOut(out, used);
-  std::exit(check.accepted ? 0 : kRefused);
+  std::exit(check.accepted ? 0 : kConfigErrorExit);
 }

@@ -1,16 +1,15 @@
 #include "runcontrol/file_trouble.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/report.h"
 #include "console/console.h"
 
-void FileTrouble(const Text& name) {
+void FileTrouble(const Text& name, const Text& cause) {
   if (!ConsoleStarted()) {
-    ReportLine({name.View(), ": ", std::strerror(errno)});
-    std::exit(252);
+    ReportLine({name.View(), ": ", cause.View()});
+    std::exit(kFileTroubleExit);
   }
   ClearScreen();
   SetCurrentAttribute(0x04);
@@ -18,8 +17,13 @@ void FileTrouble(const Text& name) {
   trouble.Append(name);
   CentreAt(10, trouble);
   CentreAt(11, Text("Terminating Program"));
+  CentreAt(13, cause);
   Beep();
   Pause(5000);
   SetCursor(true);
-  std::exit(252);
+  std::exit(kFileTroubleExit);
 }
+
+// The program never sets a locale, so these are the C library's English
+// words, the same on every machine.
+Text SystemCause(int errorNumber) { return Text(std::strerror(errorNumber)); }

@@ -3,8 +3,16 @@
 
 #include "common/text.h"
 
-/// The fatal file error screen for `name`: rows 10 and 11 red on black, a
-/// beep, five seconds, then exit code 252. Nothing is closed or removed.
-[[noreturn]] void FileTrouble(const Text& name);
+/// Exit code of FileTrouble.
+inline constexpr int kFileTroubleExit = 252;
+
+/// The fatal file error screen for `name`: rows 10 and 11 red on black, row
+/// 13 the `cause` in the same colours, a beep, five seconds, then exit code
+/// 252. Nothing is closed or removed.
+[[noreturn]] void FileTrouble(const Text& name, const Text& cause);
+
+/// The system's words for the failure `errorNumber` of an open, e.g. "No
+/// such file or directory", as the cause for FileTrouble.
+Text SystemCause(int errorNumber);
 
 #endif  // QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_

@@ -1,5 +1,6 @@
 #include "runcontrol/set_up.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "common/text_file.h"
@@ -41,7 +42,7 @@ void InteractiveSetUp(Job& job, const Settings& settings) {
   ClearScreen();
   OpenConsoleEcho();
   ComposeBulletinNames(job, settings);
-  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName);
+  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName, SystemCause(errno));
   if (!FileExists(job.ColourFileName) && !FileExists(job.MonoFileName) &&
       !FileExists(job.PlainFileName)) {
     return;

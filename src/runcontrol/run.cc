@@ -1,5 +1,6 @@
 #include "runcontrol/run.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,18 +28,23 @@ TextFile gSourceFile;
 OutputSet gOutputSet;
 
 void OpenBulletins() {
-  if (!OpenTextFile(gSourceFile, gJob.SourceName)) FileTrouble(gJob.SourceName);
+  if (!OpenTextFile(gSourceFile, gJob.SourceName)) {
+    FileTrouble(gJob.SourceName, SystemCause(errno));
+  }
   // Creating a bulletin truncates it, so one that is the source, or an earlier
   // bulletin, is refused before anything is created.
-  if (std::optional<Text> colliding = CollidingBulletin(gJob, gSourceFile.descriptor)) {
-    FileTrouble(*colliding);
+  if (std::optional<Collision> colliding = CollidingBulletin(gJob, gSourceFile.descriptor)) {
+    FileTrouble(colliding->name, colliding->cause);
   }
   if (!CreateBulletinFile(gOutputSet.ColourFile, gJob.ColourFileName)) {
-    FileTrouble(gJob.ColourFileName);
+    FileTrouble(gJob.ColourFileName, SystemCause(errno));
   }
-  if (!CreateBulletinFile(gOutputSet.MonoFile, gJob.MonoFileName)) FileTrouble(gJob.MonoFileName);
-  if (!CreateBulletinFile(gOutputSet.PlainFile, gJob.PlainFileName))
-    FileTrouble(gJob.PlainFileName);
+  if (!CreateBulletinFile(gOutputSet.MonoFile, gJob.MonoFileName)) {
+    FileTrouble(gJob.MonoFileName, SystemCause(errno));
+  }
+  if (!CreateBulletinFile(gOutputSet.PlainFile, gJob.PlainFileName)) {
+    FileTrouble(gJob.PlainFileName, SystemCause(errno));
+  }
 }
 
 void CloseBulletins() {

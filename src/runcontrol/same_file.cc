@@ -57,16 +57,31 @@ Identity OfName(const Text& name) {
 
 }  // namespace
 
-std::optional<Text> CollidingBulletin(const Job& job, int sourceDescriptor) {
+std::optional<Collision> CollidingBulletin(const Job& job, int sourceDescriptor) {
   const Identity source = OfDescriptor(sourceDescriptor);
   const Text* names[] = {&job.ColourFileName, &job.MonoFileName, &job.PlainFileName};
+  constexpr std::string_view kKinds[] = {"colour", "mono", "plain"};
   Identity seen[3];
   for (int i = 0; i < 3; ++i) {
     seen[i] = OfName(*names[i]);
     if (seen[i].harmless) continue;
-    if (seen[i].SameFile(source)) return *names[i];
+    if (seen[i].SameFile(source)) {
+      Collision collision{*names[i], Text("it is the text file ")};
+      if (job.SourceName.Empty()) {
+        collision.cause.Append("(standard input) itself");
+      } else {
+        collision.cause.Append(job.SourceName);
+        collision.cause.Append(" itself");
+      }
+      return collision;
+    }
     for (int j = 0; j < i; ++j) {
-      if (seen[i].SameFile(seen[j])) return *names[i];
+      if (seen[i].SameFile(seen[j])) {
+        Collision collision{*names[i], Text("it is also the ")};
+        collision.cause.Append(kKinds[j]);
+        collision.cause.Append(" bulletin");
+        return collision;
+      }
     }
   }
   return std::nullopt;

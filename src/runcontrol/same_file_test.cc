@@ -22,15 +22,17 @@ class CollidingBulletinTest : public testing::Test {
   std::string Path(const std::string& leaf) { return folder_ + "/" + leaf; }
   void Touch(const std::string& leaf) { close(open(Path(leaf).c_str(), O_CREAT | O_WRONLY, 0644)); }
 
+  // The name refused and why, as "name: cause".
   std::optional<std::string> Colliding(const std::string& colour, const std::string& mono,
                                        const std::string& plain) {
     Job job;
+    job.SourceName = Text("NEWS");
     job.ColourFileName = Text(colour);
     job.MonoFileName = Text(mono);
     job.PlainFileName = Text(plain);
-    std::optional<Text> name = CollidingBulletin(job, source_);
-    if (!name) return std::nullopt;
-    return std::string(name->View());
+    std::optional<Collision> collision = CollidingBulletin(job, source_);
+    if (!collision) return std::nullopt;
+    return std::string(collision->name.View()) + ": " + std::string(collision->cause.View());
   }
 
   ScratchFolder scratch_{"same"};
@@ -43,21 +45,24 @@ class CollidingBulletinTest : public testing::Test {
 TEST_F(CollidingBulletinTest, RefusesTheSourceUnderAnyName) {
   ASSERT_EQ(symlink(Path("NEWS").c_str(), Path("LINK").c_str()), 0);
   ASSERT_EQ(link(Path("NEWS").c_str(), Path("HARD").c_str()), 0);
+  const std::string itself = ": it is the text file NEWS itself";
   EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.MON"), Path("NEWS.ASC")), std::nullopt);
-  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.MON"), Path("NEWS")), Path("NEWS"));
-  EXPECT_EQ(Colliding(Path("LINK"), Path("NEWS.MON"), Path("NEWS.ASC")), Path("LINK"));
-  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("HARD"), Path("NEWS.ASC")), Path("HARD"));
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.MON"), Path("NEWS")), Path("NEWS") + itself);
+  EXPECT_EQ(Colliding(Path("LINK"), Path("NEWS.MON"), Path("NEWS.ASC")), Path("LINK") + itself);
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("HARD"), Path("NEWS.ASC")), Path("HARD") + itself);
   EXPECT_EQ(Colliding(Path("NEWS.ANS"), folder_ + "/./NEWS", Path("NEWS.ASC")),
-            folder_ + "/./NEWS");
+            folder_ + "/./NEWS" + itself);
 }
 
 TEST_F(CollidingBulletinTest, RefusesTheSecondOfTwoNamesForOneBulletin) {
   // Neither exists yet: the same name in the same folder is the same file.
-  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ANS"), Path("NEWS.ASC")), Path("NEWS.ANS"));
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ANS"), Path("NEWS.ASC")),
+            Path("NEWS.ANS") + ": it is also the colour bulletin");
   EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ASC"), folder_ + "/./NEWS.ASC"),
-            folder_ + "/./NEWS.ASC");
+            folder_ + "/./NEWS.ASC: it is also the mono bulletin");
   Touch("NEWS.ASC");
-  EXPECT_EQ(Colliding(Path("NEWS.ASC"), Path("NEWS.MON"), Path("NEWS.ASC")), Path("NEWS.ASC"));
+  EXPECT_EQ(Colliding(Path("NEWS.ASC"), Path("NEWS.MON"), Path("NEWS.ASC")),
+            Path("NEWS.ASC") + ": it is also the colour bulletin");
 }
 
 TEST_F(CollidingBulletinTest, DevicesLoseNothing) {

@@ -303,7 +303,7 @@ TEST_P(InteractiveTest, BulletinThatIsSourceIsRefused) {
   ASSERT_NO_FATAL_FAILURE(Answer(run, 2, kOverwriteQuestion, "Y"));
   EXPECT_EQ(run.Screen().RowText(1), QuestionRow(kExistsNotice));
   EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
-  ExpectFileTroubleScreen(run, "NEWS", 0);
+  ExpectFileTroubleScreen(run, "NEWS", "it is the text file NEWS itself", 0);
   EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS")) << "the source changed";
   EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
   ExpectTerminalRestored(run);

@@ -14,13 +14,14 @@ namespace {
 
 class SameFileTest : public QuillpostTest {};
 
-// Runs `quillpost NEWS` on `local` and checks the refusal naming `name`.
+// Runs `quillpost NEWS` on `local` and checks the refusal naming `name` and
+// what it would overwrite.
 void ExpectRefused(const RunOptions& options, const Board& local, std::string_view name,
-                   const std::vector<std::string>& namesAfter) {
+                   std::string_view cause, const std::vector<std::string>& namesAfter) {
   TerminalRun run(options);
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
-  ExpectFileTroubleScreen(run, name, 1);
+  ExpectFileTroubleScreen(run, name, cause, 1);
   EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS")) << "the source changed";
   EXPECT_EQ(local.Names(), namesAfter);
 }
@@ -30,12 +31,13 @@ TEST_P(SameFileTest, SuffixesGivingOneNameAreRefused) {
     const char* what;
     std::map<int, std::string> suffixes;  // QUILL.CFG lines 5-7
     const char* refused;
+    const char* cause;
   };
   const std::vector<Case> cases = {
-      {"empty plain suffix", {{7, ""}}, "NEWS"},
-      {"empty colour suffix", {{5, ""}}, "NEWS"},
-      {"mono suffix equal to colour", {{6, ".ANS"}}, "NEWS.ANS"},
-      {"plain suffix equal to mono", {{7, ".MON"}}, "NEWS.MON"},
+      {"empty plain suffix", {{7, ""}}, "NEWS", "it is the text file NEWS itself"},
+      {"empty colour suffix", {{5, ""}}, "NEWS", "it is the text file NEWS itself"},
+      {"mono suffix equal to colour", {{6, ".ANS"}}, "NEWS.ANS", "it is also the colour bulletin"},
+      {"plain suffix equal to mono", {{7, ".MON"}}, "NEWS.MON", "it is also the mono bulletin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -43,7 +45,7 @@ TEST_P(SameFileTest, SuffixesGivingOneNameAreRefused) {
     local.Write("QUILL.CFG", ConfigWith(c.suffixes));
     local.Write("NEWS", Fixture("NEWS"));
     RunOptions options = Options(local, {"NEWS"});
-    ExpectRefused(options, local, c.refused, {"NEWS", "QUILL.CFG"});
+    ExpectRefused(options, local, c.refused, c.cause, {"NEWS", "QUILL.CFG"});
   }
 }
 
@@ -68,7 +70,7 @@ TEST_P(SameFileTest, BulletinLinkedToSourceIsRefused) {
     }
     RunOptions options = Options(local, {"NEWS"});
     std::vector<std::string> namesAfter = {"NEWS", c.bulletin, "QUILL.CFG"};
-    ExpectRefused(options, local, c.bulletin, namesAfter);
+    ExpectRefused(options, local, c.bulletin, "it is the text file NEWS itself", namesAfter);
     EXPECT_EQ(local.Read(c.bulletin), Fixture("NEWS"));
   }
 }

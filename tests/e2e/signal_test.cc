@@ -217,35 +217,42 @@ void ExpectBlueFinishScreen(const TerminalRun& run, const Board& board) {
 }
 
 // The configuration error's screen, drawn without the title in the
-// terminal's own colours, and nothing made.
-void ExpectConfigErrorScreen(const TerminalRun& run, const Board& board) {
-  const TerminalScreen& screen = run.Screen();
-  std::vector<std::string> faults;
-  for (int row = 1; row <= 25; ++row) {
-    std::string expected = std::string(80, ' ');
-    if (row == 10) expected = CentredRow("QUILL.CFG Error");
-    if (row == 11) expected = CentredRow("Please make sure it is compleated properly");
-    if (screen.RowText(row) != expected) faults.push_back("row " + std::to_string(row));
-  }
-  const std::vector<std::string> colours =
-      CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
-        const bool plain = cell.foreground == kDefaultColour && cell.background == kDefaultColour;
-        return plain ? "" : "colour";
-      });
-  faults.insert(faults.end(), colours.begin(), colours.end());
-  EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
-  EXPECT_EQ(screen.Text(11, 20, 61), "Please make sure it is compleated properly");
-  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
-  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
-  ExpectNames(board, {"NEWS", "QUILL.CFG"});
+// terminal's own colours, with `reason` on row 13, and nothing made.
+auto ExpectConfigErrorScreen(std::string reason) {
+  return [=](const TerminalRun& run, const Board& board) {
+    const TerminalScreen& screen = run.Screen();
+    std::vector<std::string> faults;
+    for (int row = 1; row <= 25; ++row) {
+      std::string expected = std::string(80, ' ');
+      if (row == 10) expected = CentredRow("QUILL.CFG Error");
+      if (row == 11) expected = CentredRow("Please make sure it is compleated properly");
+      if (row == 13) expected = CentredRow(reason);
+      if (screen.RowText(row) != expected) {
+        faults.push_back("row " + std::to_string(row) + " is \"" + screen.RowText(row) + "\"");
+      }
+    }
+    const std::vector<std::string> colours =
+        CellFaults(screen, [](int, int, const Cell& cell) -> std::string {
+          const bool plain = cell.foreground == kDefaultColour && cell.background == kDefaultColour;
+          return plain ? "" : "colour";
+        });
+    faults.insert(faults.end(), colours.begin(), colours.end());
+    EXPECT_TRUE(faults.empty()) << Summary(faults) << "\n" << run.Describe();
+    EXPECT_EQ(screen.Text(11, 20, 61), "Please make sure it is compleated properly");
+    EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{25, 1}));
+    EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+    ExpectNames(board, {"NEWS", "QUILL.CFG"});
+  };
 }
 
-// The file error screen for QUILL.CFG, before the title, in the terminal's
-// own colours; no bulletin begun.
-void ExpectConfigTrouble(const TerminalRun& run, const Board& board) {
-  ExpectFileTroubleScreen(run, "QUILL.CFG", kDefaultColour);
-  EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
-  EXPECT_FALSE(board.Exists("NEWS.ANS"));
+// The file error screen for QUILL.CFG with `cause`, before the title, in
+// the terminal's own colours; no bulletin begun.
+auto ExpectConfigTrouble(std::string cause) {
+  return [=](const TerminalRun& run, const Board& board) {
+    ExpectFileTroubleScreen(run, "QUILL.CFG", cause, kDefaultColour);
+    EXPECT_EQ(run.Log().find(kTitleWord), std::string::npos) << "the title was drawn";
+    EXPECT_FALSE(board.Exists("NEWS.ANS"));
+  };
 }
 
 // A refusal of a terminal of `columns` x `rows` on standard error, naming
@@ -293,12 +300,12 @@ auto AnswerAndConfirm(std::string source) {
   };
 }
 
-// The file error screen for the answered `source` on black, with the board
+// The file error screen for the answered `source` and its `cause` on black, with the board
 // holding `names` and the old `bulletins` as they were.
-auto SourceTroubleOnBlack(std::string source, std::vector<std::string> names,
+auto SourceTroubleOnBlack(std::string source, std::string cause, std::vector<std::string> names,
                           std::vector<std::string> bulletins) {
   return [=](const TerminalRun& run, const Board& board) {
-    ExpectFileTroubleScreen(run, source, 0);
+    ExpectFileTroubleScreen(run, source, cause, 0);
     EXPECT_EQ(run.Log().find(kExistsNotice), std::string::npos) << "the overwrite question came";
     ExpectNames(board, names);
     for (const std::string& bulletin : bulletins) EXPECT_EQ(board.Read(bulletin), "old\r\n");
@@ -413,45 +420,132 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(0),
      "Files made!",
      ExpectBlackFinishScreen},
-    {"ConfigError",
+    // A refused QUILL.CFG ends with code 254 and says which line and why.
+    {"ConfigErrorOutOfRange",
      {"NEWS"},
      [](Board& b) {
        b.Write("QUILL.CFG", ConfigWith({{2, "16"}}));
      },
      kJustEnd,
-     Exited(0),
-     "QUILL.CFG Error"},
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 2 (frame colour): \"16\" is not a number from 0 to 15")},
     {"ConfigErrorFirstLineNotNumber",
      {"NEWS"},
      [](Board& b) {
        b.Write("QUILL.CFG", ConfigWith({{1, "x"}}));
      },
      kJustEnd,
-     Exited(0),
+     Exited(254),
      "QUILL.CFG Error",
-     ExpectConfigErrorScreen},
-    // Without CR the whole file is one line, which is no number.
-    {"ConfigErrorLfLineEnds",
+     ExpectConfigErrorScreen("Line 1 (background colour): \"x\" is not a number")},
+    {"ConfigErrorBlankAfterNumber",
      {"NEWS"},
      [](Board& b) {
-       std::string lfOnly = Fixture("QUILL.CFG");
-       std::erase(lfOnly, '\r');
-       b.Write("QUILL.CFG", lfOnly);
+       b.Write("QUILL.CFG", ConfigWith({{1, "1 "}}));
      },
      kJustEnd,
-     Exited(0),
+     Exited(254),
      "QUILL.CFG Error",
-     ExpectConfigErrorScreen},
-    // The frame style line is missing and reads as empty.
+     ExpectConfigErrorScreen("Line 1 (background colour): \"1 \" has a blank after the number")},
+    {"ConfigErrorEmptyLine",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{3, ""}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 3 (text colour): the line is empty")},
+    {"ConfigErrorBlanksOnly",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{4, "   "}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 4 (highlight colour): the line holds only blanks")},
+    {"ConfigErrorSignAlone",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{2, "-"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 2 (frame colour): \"-\" has no digit after the sign")},
+    {"ConfigErrorNoHexDigit",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{2, "$"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 2 (frame colour): \"$\" has no hexadecimal digit after the $")},
+    {"ConfigErrorTooLarge",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{3, "99999999999"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 3 (text colour): \"99999999999\" is too large a number")},
+    {"ConfigErrorStrayCharacter",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{8, "1x"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 8 (frame style): \"1x\" has \"x\" after the number")},
+    {"ConfigErrorFrameStyle",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{8, "5"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("Line 8 (frame style): \"5\" is not a number from 0 to 4")},
+    // The frame style line is missing.
     {"ConfigErrorSevenLines",
      {"NEWS"},
      [](Board& b) {
        b.Write("QUILL.CFG", CrLfLines({"1", "14", "15", "11", ".ANS", ".MON", ".ASC"}));
      },
      kJustEnd,
-     Exited(0),
+     Exited(254),
      "QUILL.CFG Error",
-     ExpectConfigErrorScreen},
+     ExpectConfigErrorScreen("QUILL.CFG has 7 lines; it needs 11")},
+    {"ConfigErrorEmptyFile",
+     {"NEWS"},
+     [](Board& b) { b.Write("QUILL.CFG", ""); },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen("QUILL.CFG is empty; it needs 11 lines")},
+    // A QUILL.CFG saved on Linux, LF line ends, with the board name in
+    // UTF-8: read line by line, the name on the screen as its characters.
+    {"FinishWithLfConfig",
+     {"NEWS"},
+     [](Board& b) {
+       std::string lfOnly = ConfigWith({{9, "The Caf\xC3\xA9 Board"}});
+       std::erase(lfOnly, '\r');
+       b.Write("QUILL.CFG", lfOnly);
+     },
+     kPassPrompt,
+     Exited(0),
+     "Files made!",
+     [](const TerminalRun& run, const Board& b) {
+       EXPECT_NE(b.Read("NEWS.ASC").value_or("").find("The Caf\x82 Board"), std::string::npos)
+           << "the board name is not code page 437 in the bulletin";
+       EXPECT_NE(run.Log().find("The Caf\xC3\xA9 Board"), std::string::npos)
+           << "the echo does not show the board name";
+     }},
     {"NoAtConfirmation",
      {},
      [](Board& b) { b.Write("NEWS.ANS", kOldBulletin); },
@@ -481,27 +575,75 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(0),
      "",
      ExpectOldBulletinsKept({".ASC"})},
-    // FileTrouble.
-    {"MissingConfig",
-     {"NEWS"},
-     [](Board& b) { fs::remove(b.PathOf("QUILL.CFG")); },
-     kJustEnd,
-     Exited(252),
-     "Trouble with QUILL.CFG",
-     ExpectConfigTrouble},
-    // The probe opens for reading and writing, so a read-only file is as good
-    // as absent; only an unprivileged user sees that.
+    // Inputs are only read: one the user may read but not write is used.
+    // Only an unprivileged user sees the difference.
     {"ReadOnlyConfig",
      {"NEWS"},
      [](Board& b) {
        b.OpenToEveryone();
        MakeReadOnly(b, "QUILL.CFG");
      },
+     kPassPrompt,
+     Exited(0),
+     "Files made!",
+     ExpectBlueFinishScreen,
+     true},
+    // Root's QUILL.CFG, writable by root alone.
+    {"ConfigOfAnotherUser",
+     {"NEWS"},
+     [](Board& b) {
+       b.OpenToEveryone();
+       b.Chmod("QUILL.CFG", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+     },
+     kPassPrompt,
+     Exited(0),
+     "Files made!",
+     ExpectBlueFinishScreen,
+     true},
+    {"ReadOnlySourceAnswered",
+     {},
+     [](Board& b) {
+       b.OpenToEveryone();
+       MakeReadOnly(b, "NEWS");
+     },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "NEWS", "BULL", "N"));
+       Confirm(run, "Y");
+     },
+     Exited(0),
+     "Files made!",
+     ExpectBlackFinishScreen,
+     true},
+    // FileTrouble, with the cause on row 13.
+    {"MissingConfig",
+     {"NEWS"},
+     [](Board& b) { fs::remove(b.PathOf("QUILL.CFG")); },
      kJustEnd,
      Exited(252),
      "Trouble with QUILL.CFG",
-     ExpectConfigTrouble,
+     ExpectConfigTrouble("No such file or directory")},
+    {"UnreadableConfig",
+     {"NEWS"},
+     [](Board& b) {
+       b.OpenToEveryone();
+       b.Chmod("QUILL.CFG", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     kJustEnd,
+     Exited(252),
+     "Trouble with QUILL.CFG",
+     ExpectConfigTrouble("Permission denied"),
      true},
+    {"ConfigIsDirectory",
+     {"NEWS"},
+     [](Board& b) {
+       fs::remove(b.PathOf("QUILL.CFG"));
+       fs::create_directory(b.PathOf("QUILL.CFG"));
+     },
+     kJustEnd,
+     Exited(252),
+     "Trouble with QUILL.CFG",
+     ExpectConfigTrouble("Is a directory")},
     {"MissingSourceOnCommandLine",
      {"NOPE"},
      kNothing,
@@ -509,7 +651,7 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(252),
      "Trouble with NOPE",
      [](const TerminalRun& run, const Board& b) {
-       ExpectFileTroubleScreen(run, "NOPE", 1);
+       ExpectFileTroubleScreen(run, "NOPE", "No such file or directory", 1);
        ExpectNames(b, {"NEWS", "QUILL.CFG"});
      }},
     {"MissingSourceAnswered",
@@ -518,7 +660,7 @@ const std::vector<ExitPath> kExitPaths = {
      AnswerAndConfirm("NOPE"),
      Exited(252),
      "Trouble with NOPE",
-     SourceTroubleOnBlack("NOPE", {"NEWS", "QUILL.CFG"}, {})},
+     SourceTroubleOnBlack("NOPE", "No such file or directory", {"NEWS", "QUILL.CFG"}, {})},
     // The source is tested before the bulletins: no overwrite question.
     {"MissingSourceAnsweredBulletinExists",
      {},
@@ -526,26 +668,35 @@ const std::vector<ExitPath> kExitPaths = {
      AnswerAndConfirm("NOPE"),
      Exited(252),
      "Trouble with NOPE",
-     SourceTroubleOnBlack("NOPE", {"NEWS", "NEWS.ASC", "QUILL.CFG"}, {"NEWS.ASC"})},
-    // The probe opens for writing as well, which only an unprivileged user is
-    // refused.
-    {"ReadOnlySourceAnswered",
+     SourceTroubleOnBlack("NOPE", "No such file or directory", {"NEWS", "NEWS.ASC", "QUILL.CFG"},
+                          {"NEWS.ASC"})},
+    {"UnreadableSourceAnswered",
      {},
      [](Board& b) {
        b.OpenToEveryone();
-       MakeReadOnly(b, "NEWS");
+       b.Chmod("NEWS", fs::perms::owner_read | fs::perms::owner_write);
      },
      AnswerAndConfirm("NEWS"),
      Exited(252),
      "Trouble with NEWS",
-     SourceTroubleOnBlack("NEWS", {"NEWS", "QUILL.CFG"}, {}),
+     SourceTroubleOnBlack("NEWS", "Permission denied", {"NEWS", "QUILL.CFG"}, {}),
      true},
     {"SourceIsDirectory",
      {"DIR"},
      [](Board& b) { fs::create_directory(b.PathOf("DIR")); },
      kPassPrompt,
      Exited(252),
-     "Trouble with DIR"},
+     "Trouble with DIR",
+     [](const TerminalRun& run, const Board&) {
+       ExpectFileTroubleScreen(run, "DIR", "Is a directory", 1);
+     }},
+    {"SourceIsDirectoryAnswered",
+     {},
+     [](Board& b) { fs::create_directory(b.PathOf("DIR")); },
+     AnswerAndConfirm("DIR"),
+     Exited(252),
+     "Trouble with DIR",
+     SourceTroubleOnBlack("DIR", "Is a directory", {"DIR", "NEWS", "QUILL.CFG"}, {})},
     {"BulletinCannotBeCreated",
      {"NEWS"},
      [](Board& b) {
@@ -557,7 +708,7 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(252),
      "Trouble with NEWS.MON",
      [](const TerminalRun& run, const Board& b) {
-       ExpectFileTroubleScreen(run, "NEWS.MON", 1);
+       ExpectFileTroubleScreen(run, "NEWS.MON", "Permission denied", 1);
        // The colour bulletin comes first and stays behind, empty; the plain
        // one comes after the failure and is never made.
        EXPECT_EQ(b.Read("NEWS.ANS"), "");
@@ -573,7 +724,21 @@ const std::vector<ExitPath> kExitPaths = {
      },
      kPassPrompt,
      Exited(252),
-     "Trouble with NEWS"},
+     "Trouble with NEWS",
+     [](const TerminalRun& run, const Board&) {
+       ExpectFileTroubleScreen(run, "NEWS", "it is the text file NEWS itself", 1);
+     }},
+    {"BulletinWouldBeColourBulletin",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
+     },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NEWS.ANS",
+     [](const TerminalRun& run, const Board&) {
+       ExpectFileTroubleScreen(run, "NEWS.ANS", "it is also the colour bulletin", 1);
+     }},
     // A terminal the program refuses before it changes anything.
     {"TerminalTooSmall",
      {"NEWS"},

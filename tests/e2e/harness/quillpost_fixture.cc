@@ -112,12 +112,16 @@ void PassPrompt(TerminalRun& run) {
   run.Send("$");
 }
 
+int CharacterCount(std::string_view utf8) {
+  int count = 0;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
 std::string CentredRow(std::string_view text) {
-  std::string row(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                      0, 40 - static_cast<std::ptrdiff_t>(text.size() / 2))),
-                  ' ');
-  row += text;
-  if (row.size() < 80) row.resize(80, ' ');
+  std::string row = Centred(text);
+  const int shown = CharacterCount(row);
+  if (shown < 80) row.append(static_cast<std::size_t>(80 - shown), ' ');
   return row;
 }
 
@@ -132,22 +136,35 @@ void ExpectTerminalRestored(const TerminalRun& run) {
   EXPECT_TRUE(run.Screen().CurrentPen().IsDefault()) << "the pen is left coloured";
 }
 
-void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background) {
+void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, std::string_view cause,
+                             int background) {
   const TerminalScreen& screen = run.Screen();
   const std::string trouble = "Trouble with " + std::string(name);
   const std::string terminating = "Terminating Program";
   // CentreAt starts one column left of Centre: 40 - length div 2.
-  const int troubleColumn = 40 - static_cast<int>(trouble.size() / 2);
-  const int terminatingColumn = 40 - static_cast<int>(terminating.size() / 2);
+  const auto columnOf = [](std::string_view text) { return 40 - CharacterCount(text) / 2; };
+  const auto rowOf = [&](std::string_view text) {
+    std::string row =
+        std::string(static_cast<std::size_t>(columnOf(text) - 1), ' ') + std::string(text);
+    row.append(static_cast<std::size_t>(std::max(0, 80 - CharacterCount(row))), ' ');
+    return row;
+  };
+  const auto textAt = [&](int row, std::string_view text) {
+    return screen.Text(row, columnOf(text), columnOf(text) + CharacterCount(text) - 1);
+  };
 
-  EXPECT_EQ(screen.Text(10, troubleColumn, troubleColumn + static_cast<int>(trouble.size()) - 1),
-            trouble);
-  EXPECT_EQ(screen.Text(11, terminatingColumn, 49), terminating);
-  const auto isMessage = [](int row) { return row == 10 || row == 11; };
+  EXPECT_EQ(textAt(10, trouble), trouble);
+  EXPECT_EQ(textAt(11, terminating), terminating);
+  EXPECT_EQ(textAt(13, cause), cause);
+  const auto isMessage = [](int row) { return row == 10 || row == 11 || row == 13; };
   std::vector<std::string> wrong;
   for (int row = 1; row <= 25; ++row) {
-    if (!isMessage(row) && screen.RowText(row) != std::string(80, ' ')) {
-      wrong.push_back("row " + std::to_string(row) + " is not blank");
+    const std::string expected = row == 10   ? rowOf(trouble)
+                                 : row == 11 ? rowOf(terminating)
+                                 : row == 13 ? rowOf(cause)
+                                             : std::string(80, ' ');
+    if (screen.RowText(row) != expected) {
+      wrong.push_back("row " + std::to_string(row) + " is \"" + screen.RowText(row) + "\"");
     }
   }
   const std::vector<std::string> cells =
@@ -163,7 +180,8 @@ void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int 
       });
   wrong.insert(wrong.end(), cells.begin(), cells.end());
   EXPECT_TRUE(wrong.empty()) << Summary(wrong);
-  EXPECT_EQ(CursorBeforeRestore(run.Log()), (CursorPosition{11, 50}));
+  EXPECT_EQ(CursorBeforeRestore(run.Log()),
+            (CursorPosition{13, columnOf(cause) + CharacterCount(cause)}));
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_NE(run.Log().find('\a'), std::string::npos) << "no beep";
 }
@@ -180,8 +198,8 @@ bool MessageShown(const TerminalScreen& screen, int number, std::string_view nam
 }
 
 std::string Centred(std::string_view text) {
-  const std::size_t blanks = text.size() / 2 < 40 ? 40 - text.size() / 2 : 0;
-  return std::string(blanks, ' ') + std::string(text);
+  const int half = CharacterCount(text) / 2;
+  return std::string(static_cast<std::size_t>(half < 40 ? 40 - half : 0), ' ') + std::string(text);
 }
 
 void Answer(TerminalRun& run, int row, std::string_view question, std::string_view keys) {
@@ -206,7 +224,15 @@ void Confirm(TerminalRun& run, std::string_view keys) { Answer(run, 18, kConfirm
 
 std::string QuestionRow(std::string_view question, std::string_view answer) {
   std::string row = Centred(question) + std::string(answer);
-  row.resize(80, ' ');
+  const int shown = CharacterCount(row);
+  if (shown < 80) row.append(static_cast<std::size_t>(80 - shown), ' ');
+  // Cut at the 80th character: what wraps is the next row's.
+  for (std::size_t at = 0, count = 0; at < row.size(); ++at) {
+    if ((static_cast<unsigned char>(row[at]) & 0xC0) != 0x80 && count++ == 80) {
+      row.resize(at);
+      break;
+    }
+  }
   return row;
 }
 

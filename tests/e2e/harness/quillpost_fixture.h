@@ -48,8 +48,12 @@ bool FinishShown(const TerminalScreen& screen);
 /// types "$".
 void PassPrompt(TerminalRun& run);
 
-/// `text` preceded by 40 - (length div 2) blanks and padded with blanks to
-/// the width of the screen: a row written from column 1 with Centre.
+/// The characters of `utf8`: its bytes that start one.
+int CharacterCount(std::string_view utf8);
+
+/// `text` (UTF-8) preceded by 40 - (length div 2) blanks and padded with
+/// blanks to the width of the screen: a row written from column 1 with
+/// Centre; the length counts characters.
 std::string CentredRow(std::string_view text);
 
 /// The first few of `faults` with their count, for one failure message in
@@ -76,10 +80,12 @@ std::vector<std::string> Bulletins(const Board& board, const std::string& base);
 /// shown and the pen back at the terminal's default.
 void ExpectTerminalRestored(const TerminalRun& run);
 
-/// The file error screen for `name`: rows 10 and 11 red on black with the
-/// two texts placed by CentreAt, every other row blank on `background`, the
-/// cursor shown behind the second text, and a beep.
-void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, int background);
+/// The file error screen for `name`: rows 10, 11 and 13 red on black with
+/// the two texts and the `cause` placed by CentreAt, every other row blank on
+/// `background`, the cursor shown behind the cause, and a beep. Names and
+/// causes are UTF-8, as the screen shows them.
+void ExpectFileTroubleScreen(const TerminalRun& run, std::string_view name, std::string_view cause,
+                             int background);
 
 /// Some row of the screen shows `number` and, when given, `name`: the error
 /// message names the failure and the file it happened on.
@@ -92,7 +98,7 @@ inline constexpr std::string_view kScrollQuestion = "Do you wish a scroll stop a
 inline constexpr std::string_view kConfirmQuestion = "Is this correct? (Y/N)";
 inline constexpr std::string_view kOverwriteQuestion = "Overwrite? (Y/N)";
 
-/// `text` as Centre makes it, without padding behind it.
+/// `text` (UTF-8) as Centre makes it, without padding behind it.
 std::string Centred(std::string_view text);
 
 /// The notice above the overwrite question.
