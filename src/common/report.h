@@ -10,7 +10,8 @@
 /// Takes the program's name for messages from `argv0`: its last path
 /// component, "quillpost" when there is none.
 void SetProgramName(const char* argv0);
-/// "quillpost" or "quillpost286", as the program was started.
+/// "quillpost" or "quillpost286", as the program was started; the view ends
+/// in a NUL, for printf.
 std::string_view ProgramName();
 
 /// The program's name, ": ", the parts and a line end on standard error, in
