@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/utf8_text.h"
 #include "console/console_echo.h"
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -99,44 +100,114 @@ void WriteLine(std::string_view text) {
   TerminalWrite(out.View());
 }
 
+namespace {
+
+// One typed character: its bytes for the file system and its cells on the
+// screen.
+struct TypedCharacter {
+  char bytes[4];
+  std::uint8_t length = 0;
+  Text shown;
+};
+
+// The character that starts with `code`. On a UTF-8 terminal the decoder
+// passes a character's bytes together, so its continuation bytes are waiting
+// already; a code from 0x80 up without them was decoded before ReadLine
+// asked for bytes (typed ahead) and is a CP437 code, spelt again in UTF-8.
+TypedCharacter TakeTypedCharacter(std::uint8_t code) {
+  TypedCharacter typed;
+  typed.bytes[typed.length++] = static_cast<char>(code);
+  if (gDecoder.cp437 || code < 0x80) {
+    typed.shown = Text(std::string_view(typed.bytes, typed.length));
+    return typed;
+  }
+  const std::size_t continuations = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC2 ? 1 : 0;
+  const std::string_view waiting = gKeys.View();
+  bool whole = continuations > 0 && continuations <= 3 && waiting.size() >= continuations;
+  for (std::size_t i = 0; whole && i < continuations; ++i) {
+    whole = (static_cast<std::uint8_t>(waiting[i]) & 0xC0) == 0x80;
+  }
+  if (whole) {
+    for (std::size_t i = 0; i < continuations; ++i) {
+      typed.bytes[typed.length++] = static_cast<char>(gKeys.Take());
+    }
+  } else {
+    const std::string_view glyph = Cp437Utf8(code);
+    glyph.copy(typed.bytes, glyph.size());
+    typed.length = static_cast<std::uint8_t>(glyph.size());
+  }
+  typed.shown = DecodeTextLine(std::string_view(typed.bytes, typed.length), false);
+  return typed;
+}
+
+// Takes `cells` cells of the echo back off the screen, across a wrap to
+// column 80 of the row above.
+void EraseEchoed(int cells) {
+  ScreenState& screen = LiveScreen();
+  ScreenBytes out;
+  AppendSgr(out, screen, screen.currentAttribute);
+  for (int i = 0; i < cells; ++i) {
+    if (screen.column > 1) {
+      out.Append("\b \b");  // BS, a blank over the character, BS again
+      --screen.column;
+    } else if (screen.row > 1) {
+      const int row = screen.row - 1;
+      AppendMove(out, screen, kScreenColumns, row);
+      out.Append(' ');
+      AppendMove(out, screen, kScreenColumns, row);
+    }
+  }
+  TerminalWrite(out.View());
+}
+
+}  // namespace
+
 Text ReadLine() {
+  gDecoder.keepUtf8 = true;
   Text line;
+  // What each character took, for Backspace: bytes of the line, cells of
+  // the echo (a stand-in may take several, a combining mark none).
+  std::uint8_t lengths[kLineLimit];
+  std::uint8_t cells[kLineLimit];
+  int characters = 0;
   for (;;) {
     const std::uint8_t code = ReadKey();
     if (code == 0) {
       ReadKey();  // the scan code of a key without a character
       continue;
     }
-    ScreenState& screen = LiveScreen();
-    ScreenBytes out;
     if (code == kEnter) {
-      AppendScreenText(out, screen, "\r\n", LiveScreen().currentAttribute);
+      ScreenBytes out;
+      AppendScreenText(out, LiveScreen(), "\r\n", LiveScreen().currentAttribute);
       TerminalWrite(out.View());
+      gDecoder.keepUtf8 = false;
       return line;
     }
     if (code == kBackspace || code == kDelete) {
-      if (line.Empty()) continue;
-      line.Truncate(line.Length() - 1);
-      AppendSgr(out, screen, LiveScreen().currentAttribute);
-      if (screen.column > 1) {
-        out.Append("\b \b");  // BS, a blank over the character, BS again
-        --screen.column;
-      } else {
-        // The character wrapped to column 80 of the row above.
-        const int row = screen.row - 1;
-        AppendMove(out, screen, kScreenColumns, row);
-        out.Append(' ');
-        AppendMove(out, screen, kScreenColumns, row);
-      }
-      TerminalWrite(out.View());
+      if (characters == 0) continue;
+      --characters;
+      line.Truncate(line.Length() - lengths[characters]);
+      EraseEchoed(cells[characters]);
       continue;
     }
-    if (code < 0x20 || line.Length() >= kLineLimit) continue;
-    const char c = static_cast<char>(code);
-    line.Append(c);
-    AppendScreenText(out, screen, std::string_view(&c, 1), LiveScreen().currentAttribute);
+    if (code < 0x20) continue;
+    const TypedCharacter typed = TakeTypedCharacter(code);
+    // A character beyond the 126th, or beyond the name's 255 bytes, is ignored.
+    if (characters >= kLineLimit || line.Length() + typed.length > Text::kCapacity) continue;
+    line.Append(std::string_view(typed.bytes, typed.length));
+    lengths[characters] = typed.length;
+    cells[characters] = static_cast<std::uint8_t>(typed.shown.Length());
+    ++characters;
+    ScreenBytes out;
+    AppendScreenText(out, LiveScreen(), typed.shown.View(), LiveScreen().currentAttribute);
     TerminalWrite(out.View());
   }
+}
+
+Text ScreenName(const Text& name) {
+  if (LiveScreen().cp437) return name;
+  // A name cut at 255 bytes may end inside a character, which then goes.
+  return DecodeTextLine(name.View(), name.Length() == Text::kCapacity);
 }
 
 bool KeyWaiting() {

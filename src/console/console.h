@@ -37,8 +37,16 @@ inline void WriteText(const Text& text) { WriteText(text.View()); }
 void WriteLine(std::string_view text);
 inline void WriteLine(const Text& text) { WriteLine(text.View()); }
 /// A typed line, echoed at the cursor: at most 126 characters, Backspace
-/// edits, Enter ends it and moves to column 1 of the next row.
+/// removes the last, Enter ends it and moves to column 1 of the next row.
+/// The line holds the bytes as typed, UTF-8 on a UTF-8 terminal (a
+/// character counts once, however many bytes it takes, and one that would
+/// pass 255 bytes is ignored); the echo shows each as ScreenName does.
 Text ReadLine();
+
+/// How the screen shows a file name: a UTF-8 name as code page 437, mapped
+/// as a UTF-8 text line is; any other name, and every name on a terminal
+/// that speaks CP437, byte for byte.
+Text ScreenName(const Text& name);
 
 /// True while a keystroke waits; consumes nothing.
 bool KeyWaiting();

@@ -71,7 +71,17 @@ void FinishUtf8(KeyDecoder& decoder, KeyCodes& codes) {
       (decoder.utf8Length == 3 && c < 0x800) || (decoder.utf8Length == 4 && c < 0x10000);
   const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
   if (!overlong && !surrogate && c <= 0x10FFFF) {
-    if (std::optional<std::uint8_t> byte = Cp437HighByte(c)) codes.Append(*byte);
+    if (decoder.keepUtf8) {
+      // The bytes as they came: a valid character has only the one form.
+      const std::uint8_t lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+      const int length = decoder.utf8Length;
+      codes.Append(static_cast<std::uint8_t>(lead[length] | (c >> (6 * (length - 1)))));
+      for (int shift = 6 * (length - 2); shift >= 0; shift -= 6) {
+        codes.Append(static_cast<std::uint8_t>(0x80 | ((c >> shift) & 0x3F)));
+      }
+    } else if (std::optional<std::uint8_t> byte = Cp437HighByte(c)) {
+      codes.Append(*byte);
+    }
   }
   Reset(decoder);
 }

@@ -42,6 +42,10 @@ struct KeyDecoder {
   enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
   /// True when the terminal sends CP437 bytes rather than UTF-8.
   bool cp437 = false;
+  /// While set, a UTF-8 character is passed on as its own bytes, whether
+  /// CP437 has it or not: a typed file name must name the file as the
+  /// system spells it.
+  bool keepUtf8 = false;
   State state = State::Ground;
   char sequence[16] = {};
   std::uint8_t length = 0;
@@ -78,7 +82,8 @@ struct KeyCodes {
 
 /// Feeds one byte from the terminal and appends the codes of every keystroke
 /// it completes. An unknown complete escape sequence is dropped whole; a UTF-8
-/// character becomes its CP437 byte, or nothing when CP437 lacks it.
+/// character becomes its CP437 byte, or nothing when CP437 lacks it (with
+/// `keepUtf8`, its own bytes; an invalid one is dropped either way).
 void DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes);
 
 /// Called when no byte followed an unfinished sequence in time: a lone ESC is

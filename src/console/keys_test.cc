@@ -154,6 +154,15 @@ TEST(DecodeKeyByte, Utf8BecomesCp437) {
       {"\xC3\xA9" CSI "A"sv, "\x82\0\x48"sv},
   };
   ExpectDecodes(cases);
+  // A typed name keeps its characters as the system spells them; only
+  // broken sequences go.
+  KeyDecoder decoder;
+  decoder.keepUtf8 = true;
+  KeyCodes codes;
+  for (char c : "r\xC3\xA9s\xE2\x82\xAC\xF0\x9F\x98\x80\xC3x\xED\xA0\x80\xC5\x82"sv) {
+    DecodeKeyByte(decoder, static_cast<std::uint8_t>(c), codes);
+  }
+  EXPECT_EQ(codes.View(), "r\xC3\xA9s\xE2\x82\xAC\xF0\x9F\x98\x80x\xC5\x82"sv);
   // A terminal that speaks CP437 sends the codes themselves.
   EXPECT_EQ(Decode("\x82\xC3\xA9", false, true), "\x82\xC3\xA9");
 }

@@ -14,10 +14,10 @@ void FileTrouble(const Text& name, const Text& cause) {
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");
-  trouble.Append(name);
+  trouble.Append(ScreenName(name));
   CentreAt(10, trouble);
   CentreAt(11, Text("Terminating Program"));
-  CentreAt(13, cause);
+  CentreAt(13, ScreenName(cause));
   Beep();
   Pause(5000);
   SetCursor(true);

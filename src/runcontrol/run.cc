@@ -74,7 +74,7 @@ void Ignore(int signalNumber) {
 [[noreturn]] void FinishScreen() {
   ClearScreen();
   MoveCursor(1, 10);
-  Text made = gJob.BulletinBase;
+  Text made = ScreenName(gJob.BulletinBase);
   made.Append(" Files made!");
   WriteLine(Centre(made));
   WriteLine(Centre(Text("Thank you for using")));

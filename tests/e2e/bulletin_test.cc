@@ -93,7 +93,7 @@ void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name;
 
 // Between them the runs take each frame style, codes of 10 and of 12
 // characters and a mix, a scroll stop asked for and not, and sources with CR
-// line ends, LFs and a tab inside lines, a Ctrl-Z with text behind it, no last
+// and bare LF line ends and a tab inside a line, a Ctrl-Z with text behind it, no last
 // line end, no text at all, lines of 75, 80, 220 and 300 characters, and the
 // style's bar inside a line and inside both names. The comments in
 // make_golden.py say which run has what.

@@ -366,8 +366,10 @@ class RandomBytes {
 };
 
 // Writes `size` random bytes to `path`. The Ctrl-Z that would end the text is
-// never among them, nor, with `lineEnds` false, a CR. The first `keep` bytes
-// are kept and returned.
+// never among them, nor, with `lineEnds` false, a CR or an LF. Nor is any
+// byte that starts a UTF-8 character (0xC2-0xF4), so that every line is code
+// page 437, taken byte for byte; UTF-8 lines are the decoder's unit tests'.
+// The first `keep` bytes are kept and returned.
 std::string WriteRandom(const fs::path& path, std::size_t size, bool lineEnds, std::size_t keep) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (descriptor < 0) throw std::runtime_error("cannot create " + path.string());
@@ -378,7 +380,9 @@ std::string WriteRandom(const fs::path& path, std::size_t size, bool lineEnds, s
     const std::size_t length = std::min(chunk.size(), size - done);
     random.Fill(chunk.data(), length);
     for (std::size_t i = 0; i < length; ++i) {
-      if (chunk[i] == '\x1a' || (!lineEnds && chunk[i] == '\r')) chunk[i] = 'Z';
+      const auto byte = static_cast<unsigned char>(chunk[i]);
+      if (byte == 0x1A || (!lineEnds && (byte == '\r' || byte == '\n'))) chunk[i] = 'Z';
+      if (byte >= 0xC2 && byte <= 0xF4) chunk[i] = '\xFF';
     }
     if (kept.size() < keep) kept.append(chunk.data(), std::min(length, keep - kept.size()));
     if (write(descriptor, chunk.data(), length) != static_cast<ssize_t>(length)) {
@@ -391,16 +395,33 @@ std::string WriteRandom(const fs::path& path, std::size_t size, bool lineEnds, s
   return kept;
 }
 
-// The lines a text holds by the reading rules: a CR ends a line and one LF
-// behind it goes with it; a line keeps its first 255 bytes.
+// A line's tabs as blanks to the next column of 8, the first 255 kept.
+std::string ExpandTabs(std::string_view line) {
+  std::string expanded;
+  for (char c : line) {
+    if (c != '\t') {
+      expanded += c;
+    } else {
+      do {
+        expanded += ' ';
+      } while (expanded.size() % 8 != 0);
+    }
+  }
+  if (expanded.size() > 255) expanded.resize(255);
+  return expanded;
+}
+
+// The lines a code page 437 text holds by the reading rules: a CR, a CR LF
+// or a bare LF ends a line; a line keeps its first 255 bytes, then its tabs
+// are expanded.
 std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find('\r');
-    lines.emplace_back(text.substr(0, std::min<std::size_t>(end, 255)));
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(ExpandTabs(text.substr(0, std::min<std::size_t>(end, 255))));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
   }
   return lines;
 }
@@ -439,13 +460,14 @@ class OddInputTest : public QuillpostTest {
 };
 
 TEST_P(OddInputTest, GigabyteWithoutLineEndIsOneLine) {
-  // NULs, ESCs and every other byte but CR and Ctrl-Z: one line of a
-  // gigabyte, of which the first 255 bytes are framed and the rest skipped.
+  // NULs, ESCs and every other byte but CR, LF and Ctrl-Z: one line of a
+  // gigabyte, of which the first 255 bytes are framed, their tabs expanded,
+  // and the rest skipped.
   const std::string start = WriteRandom(board.PathOf("HUGE"), std::size_t{1} << 30, false, 255);
   ASSERT_NO_FATAL_FAILURE(RunToFinish({"HUGE"}));
   ExpectWellFormedBulletins(board, "HUGE", 3 + 1 + 5);
   EXPECT_EQ(BodyLines(board.Read("HUGE.ASC").value_or("")),
-            std::vector<std::string>{PlainBodyLine(start)});
+            std::vector<std::string>{PlainBodyLine(ExpandTabs(start))});
 }
 
 TEST_P(OddInputTest, RandomBytesFrameLineByLine) {

@@ -153,6 +153,54 @@ TEST_P(InteractiveTest, BackspaceRemovesLastCharacter) {
   }
 }
 
+TEST_P(InteractiveTest, TypedNamesKeepTheirUtf8Bytes) {
+  // A name names the file as the system spells it; the echo shows it as
+  // its characters, code page 437 where it lacks them: l with stroke and z
+  // with acute are "?". Backspace takes a whole character, and the 126
+  // characters of an answer count characters, not bytes.
+  const std::string polish =
+      "\xC5\x82\xC3\xB3"
+      "d\xC5\xBA";                                    // l-stroke, o-acute, d, z-acute
+  const std::string resume = "r\xC3\xA9sum\xC3\xA9";  // résumé
+  std::string acutes;
+  for (int i = 0; i < 126; ++i) acutes += "\xC3\xA9";
+  struct Case {
+    std::string source;
+    std::string typed;  // the keys for the source
+    std::string echo;   // how the screen shows the answer from column 59
+  };
+  const std::vector<Case> cases = {
+      {polish, polish,
+       "?\xC3\xB3"
+       "d?"},
+      {resume, "r\xC3\xA9sum\xC3\xA0\x7f\xC3\xA9", resume},  // a-grave taken back
+      {acutes, acutes + "\xC3\xA9", acutes.substr(0, 22 * 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.echo);
+    Board local;
+    local.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    local.Write(c.source, Fixture("NEWS"));
+    TerminalRun run(Options(local, {}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 10, kSourceQuestion, c.typed));
+    run.Idle(100ms);
+    ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    EXPECT_EQ(run.Screen().RowText(10), QuestionRow(kSourceQuestion, c.echo)) << run.Describe();
+    run.Send("\r");
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 12, kBaseQuestion, resume));
+    EXPECT_TRUE(run.WaitFor([&](const TerminalScreen& screen) {
+      return screen.RowText(12) == QuestionRow(kBaseQuestion, resume);
+    })) << run.Describe();
+    run.Send("\r");
+    ASSERT_NO_FATAL_FAILURE(Answer(run, 14, kScrollQuestion, "N"));
+    ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+    ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_EQ(run.Screen().RowText(10), CentredRow(resume + " Files made!"));
+    ExpectBulletinsFromNews(local, resume, false);
+  }
+}
+
 TEST_P(InteractiveTest, OnlyYAndNAnswer) {
   const std::string old = "old bulletin\r\n";
   board.Write("NEWS.ASC", old);

@@ -145,23 +145,47 @@ class Page:
         return join(self.colour), join(self.mono), join(self.plain)
 
 
+def expand_tabs(line):
+    """A tab becomes blanks up to the next column that is a multiple of 8."""
+    out = b""
+    for byte in line:
+        if byte == 0x09:
+            out += b" " * (8 - len(out) % 8)
+        else:
+            out += bytes([byte])
+    return out[:TEXT_LIMIT]
+
+
+def is_utf8_text(line):
+    try:
+        line.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return any(byte >= 0x80 for byte in line)
+
+
 def source_lines(data):
-    """The lines a source's bytes hold: a CR ends a line and takes one LF
-    behind it along, Ctrl-Z ends the text, lines keep 255 characters."""
+    """The lines a code page 437 source's bytes hold: a CR, a CR LF or a bare
+    LF ends a line, Ctrl-Z ends the text, lines keep 255 characters, then
+    their tabs become blanks."""
     end = data.find(b"\x1a")
     if end >= 0:
         data = data[:end]
     lines = []
     while data:
-        cr = data.find(b"\r")
-        if cr < 0:
+        ends = [at for at in (data.find(b"\r"), data.find(b"\n")) if at >= 0]
+        if not ends:
             lines.append(data[:TEXT_LIMIT])
             break
-        lines.append(data[:cr][:TEXT_LIMIT])
-        data = data[cr + 1:]
-        if data.startswith(b"\n"):
-            data = data[1:]
-    return lines
+        at = min(ends)
+        lines.append(data[:at][:TEXT_LIMIT])
+        # A CR takes one LF right behind it along.
+        step = 2 if data[at:at + 2] == b"\r\n" else 1
+        data = data[at + step:]
+    for line in lines:
+        # The goldens are code page 437 throughout; UTF-8 has unit tests.
+        assert not is_utf8_text(line), line
+    return [expand_tabs(line) for line in lines]
 
 
 def check_worked_examples():
@@ -185,7 +209,9 @@ def check_worked_examples():
 
     assert source_lines(b"A\x1aB") == [b"A"]
     assert source_lines(b"A\r\r\n") == [b"A", b""]
-    assert source_lines(b"\nA\r\n") == [b"\nA"]
+    assert source_lines(b"\nA\r\n") == [b"", b"A"]
+    assert source_lines(b"A\n\nB\r\n\n") == [b"A", b"", b"B", b""]
+    assert source_lines(b"1234567\tx\tA") == [b"1234567 x       A"]
 
 
 def config(background, frame, text, highlight, suffixes, style, board, sysop, pause):
@@ -206,9 +232,9 @@ NEWS = (b"Welcome to The Quill Board!\r\n\r\n"
 # name: colours (background, frame, text, highlight), suffixes, style, board,
 # sysop, pause line, source name, source bytes, scroll stop.
 CASES = {
-    # Codes of 10 characters throughout; lines ended by CR alone, an empty
-    # line between two CRs, a tab and an LF kept inside lines, and a last
-    # line with no end.
+    # Codes of 10 characters throughout; lines ended by CR alone and by a
+    # bare LF, an empty line between two CRs, a tab that becomes blanks to
+    # column 8, and a last line with no end.
     "cr_only_ends": ((0, 7, 2, 3), (b".ANS", b".MON", b".ASC"), 1, b"The Quill Board",
                      b"Ann Sysop", b"@PAUSE@", "CRONLY",
                      b"First\tline\rsecond\nhalf\r\rlast line, no end", False),
