@@ -85,6 +85,9 @@ OutputSet& Sinks() {
   OpenSink(gSinks.PlainFile, "plain");
   OpenSink(gSinks.MonoFile, "mono");
   OpenSink(gSinks.ColourFile, "colour");
+  // Every line is rendered for the console as in a run with one; only a batch
+  // run leaves the echo closed.
+  OpenConsoleEcho();
   return gSinks;
 }
 

@@ -1,5 +1,5 @@
 // Writes a source text of a given size for the whole-run benchmark:
-//   make_source BYTES typical|longest FILE
+//   make_source BYTES typical|longest|eighty FILE
 // Lines end in CR LF; the file ends at the last whole line that fits in BYTES.
 
 #include <cstdio>
@@ -11,13 +11,17 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_source BYTES typical|longest FILE\n");
+    std::fprintf(stderr, "usage: make_source BYTES typical|longest|eighty FILE\n");
     return 2;
   }
   const unsigned long long limit = std::strtoull(argv[1], nullptr, 10);
-  const bool longest = std::strcmp(argv[2], "longest") == 0;
-  if (!longest && std::strcmp(argv[2], "typical") != 0) {
-    std::fprintf(stderr, "make_source: the kind is typical or longest, not %s\n", argv[2]);
+  LineKind kind = LineKind::kTypical;
+  if (std::strcmp(argv[2], "longest") == 0) {
+    kind = LineKind::kLongest;
+  } else if (std::strcmp(argv[2], "eighty") == 0) {
+    kind = LineKind::kEighty;
+  } else if (std::strcmp(argv[2], "typical") != 0) {
+    std::fprintf(stderr, "make_source: the kind is typical, longest or eighty, not %s\n", argv[2]);
     return 2;
   }
   std::FILE* out = std::fopen(argv[3], "wb");
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
     std::perror(argv[3]);
     return 1;
   }
-  SourceLines lines(longest ? LineKind::kLongest : LineKind::kTypical);
+  SourceLines lines(kind);
   unsigned long long written = 0;
   for (;;) {
     const std::string_view line = lines.Next();

@@ -12,6 +12,8 @@ enum class LineKind {
   kTypical,
   /// Every line the longest a line can be, 255 characters.
   kLongest,
+  /// Every line 80 characters, a screen's width: the batch benchmark's text.
+  kEighty,
 };
 
 /// A pseudo-random but repeatable stream of source lines: the same seed gives
@@ -22,7 +24,9 @@ class SourceLines {
 
   /// The next line, without its line end.
   std::string_view Next() {
-    const std::size_t length = kind_ == LineKind::kLongest ? 255 : 60 + Below(21);
+    const std::size_t length = kind_ == LineKind::kLongest  ? 255
+                               : kind_ == LineKind::kEighty ? 80
+                                                            : 60 + Below(21);
     line_.clear();
     while (line_.size() < length) {
       if (!line_.empty()) line_ += ' ';

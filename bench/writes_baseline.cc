@@ -2,6 +2,7 @@
 // Quillpost makes, and nothing else.
 //
 //   writes_baseline TERMINAL_BYTES WRITE_SIZES COLOUR MONO PLAIN OUT_COLOUR OUT_MONO OUT_PLAIN
+//   writes_baseline --files COLOUR MONO PLAIN OUT_COLOUR OUT_MONO OUT_PLAIN
 //
 // TERMINAL_BYTES is what the terminal received in a reference run from the
 // "$" on, and WRITE_SIZES the size of every terminal write of that run, one
@@ -11,6 +12,10 @@
 // writes, one per echoed line, and the bulletins' bytes to OUT_* in 64 KiB
 // writes spread among them as a run spreads its buffer flushes. The
 // bulletins are complete and closed before the finish screen, as in a run.
+//
+// With --files it is the baseline of a batch run, which has no terminal:
+// only the bulletins' bytes, in 64 KiB writes spread among the three files as
+// a run spreads its buffer flushes, and no terminal at all.
 
 #include <cerrno>
 #include <cstddef>
@@ -115,13 +120,46 @@ void WriteTerminal(int terminal, std::string_view bytes, const std::vector<std::
   }
 }
 
+// The three bulletins of COLOUR MONO PLAIN written to OUT_*, nothing else.
+int WriteFilesOnly(char** names) {
+  Bulletin bulletins[3];
+  std::size_t total = 0;
+  for (int i = 0; i < 3; ++i) {
+    bulletins[i].bytes = MapWhole(names[i]);
+    bulletins[i].name = names[3 + i];
+    total += bulletins[i].bytes.size();
+  }
+  for (Bulletin& bulletin : bulletins) {
+    bulletin.descriptor =
+        open(bulletin.name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    if (bulletin.descriptor < 0) Fail(bulletin.name);
+  }
+  // Each step owes every file its share of one more block of the whole.
+  for (std::size_t done = 0; done < total; done += kWriteSize) {
+    for (Bulletin& bulletin : bulletins) {
+      const auto owed =
+          static_cast<std::size_t>(static_cast<double>(bulletin.bytes.size()) *
+                                   static_cast<double>(done) / static_cast<double>(total));
+      bulletin.CatchUp(owed, false);
+    }
+  }
+  for (Bulletin& bulletin : bulletins) {
+    bulletin.CatchUp(bulletin.bytes.size(), true);
+    if (close(bulletin.descriptor) != 0) Fail(bulletin.name);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 8 && std::string_view(argv[1]) == "--files") return WriteFilesOnly(argv + 2);
   if (argc != 9) {
-    std::fprintf(stderr,
-                 "usage: writes_baseline TERMINAL_BYTES WRITE_SIZES COLOUR MONO PLAIN OUT_COLOUR "
-                 "OUT_MONO OUT_PLAIN\n");
+    std::fprintf(
+        stderr,
+        "usage: writes_baseline TERMINAL_BYTES WRITE_SIZES COLOUR MONO PLAIN OUT_COLOUR "
+        "OUT_MONO OUT_PLAIN\n       writes_baseline --files COLOUR MONO PLAIN OUT_COLOUR OUT_MONO "
+        "OUT_PLAIN\n");
     return 2;
   }
   const std::string_view screen = MapWhole(argv[1]);

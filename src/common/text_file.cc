@@ -65,6 +65,24 @@ std::size_t Before(const unsigned char* from, std::size_t n, unsigned char stop)
   return at == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(at) - from);
 }
 
+// The bytes in front of the first line end or Ctrl-Z, looked for a window at
+// a time: the search for a stop that is far off or absent then costs no more
+// than the line itself, where a search over the whole buffer would cost the
+// buffer's rest for every short line.
+std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
+  constexpr std::size_t kWindow = 256;
+  for (std::size_t at = 0; at < n; at += kWindow) {
+    const std::size_t window = n - at < kWindow ? n - at : kWindow;
+    // The LF first: every line of a DOS or a Linux text ends at or just
+    // behind it, so the other two are looked for only over the line.
+    std::size_t k = Before(from + at, window, kLineFeed);
+    k = Before(from + at, k, kCarriageReturn);
+    k = Before(from + at, k, kEndOfFile);
+    if (k < window) return at + k;
+  }
+  return n;
+}
+
 }  // namespace
 
 void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
@@ -108,10 +126,7 @@ void ReadRawLine(TextFile& file, RawLine& line) {
     // end many bytes a step, and each later stop is looked for only before
     // the earlier one.
     const unsigned char* from = file.buffer + file.start;
-    std::size_t n = file.end - file.start;
-    n = Before(from, n, kCarriageReturn);
-    n = Before(from, n, kLineFeed);
-    n = Before(from, n, kEndOfFile);
+    const std::size_t n = BeforeStop(from, file.end - file.start);
     const std::size_t room = RawLine::kCapacity - line.length;
     if (n > room) line.cut = true;
     std::memcpy(line.bytes + line.length, from, n < room ? n : room);

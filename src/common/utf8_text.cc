@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "common/cp437.h"
@@ -86,24 +87,23 @@ Decoded DecodeOne(std::string_view bytes) {
   return {codePoint, length};
 }
 
-// The bytes from `at` on, `at` being within them. Made by hand because
-// string_view::substr checks its position with the C++ library's throw
-// helper, which the i486 build does not link.
-std::string_view Tail(std::string_view bytes, std::size_t at) {
-  return {bytes.data() + at, bytes.size() - at};
-}
-
 // How many of `bytes` to read as UTF-8, or none when the line is not UTF-8
 // or is plain ASCII (which reads the same either way).
 std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
-  // Most lines are ASCII, which one pass without branches (the compiler
-  // makes it wide) settles before any decoding.
-  unsigned char any = 0;
-  for (char c : bytes) any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
-  if (any < 0x80) return std::nullopt;
+  // Most lines are ASCII, which one pass without branches settles before any
+  // decoding, eight bytes a step.
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    any |= word;
+  }
+  for (; at < bytes.size(); ++at) any |= static_cast<unsigned char>(bytes[at]);
+  if ((any & 0x8080808080808080u) == 0) return std::nullopt;
   bool high = false;
   for (std::size_t i = 0; i < bytes.size();) {
-    const Decoded d = DecodeOne(Tail(bytes, i));
+    const Decoded d = DecodeOne(bytes.substr(i));
     if (d.incomplete && cut) return high ? std::optional<std::size_t>(i) : std::nullopt;
     if (d.length == 0) return std::nullopt;
     high = high || d.length > 1;
@@ -139,7 +139,7 @@ Text DecodeTextLine(std::string_view bytes, bool cut) {
   if (!utf8) return Text(bytes);
   Text text;
   for (std::size_t i = 0; i < *utf8 && text.Length() < Text::kCapacity;) {
-    const Decoded d = DecodeOne(Tail(bytes, i));
+    const Decoded d = DecodeOne(bytes.substr(i));
     AppendCharacter(text, d.codePoint);
     i += d.length;
   }

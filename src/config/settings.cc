@@ -6,6 +6,7 @@
 
 #include <sys/time.h>
 
+#include "common/report.h"
 #include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "console/console.h"
@@ -99,6 +100,10 @@ Settings ReadSettings() {
 }
 
 void ConfigError(const Text& reason) {
+  if (!ConsoleStarted()) {
+    ReportLine({SettingsMessage(reason).View()});
+    std::exit(kConfigErrorExit);
+  }
   ClearScreen();
   MoveCursor(1, 10);
   WriteLine(Centre(Text("QUILL.CFG Error")));

@@ -91,3 +91,11 @@ SettingsFault MissingLineFault(int line, int lines) {
   fault.reason.Append(lines == 1 ? " line; it needs 11" : " lines; it needs 11");
   return fault;
 }
+
+Text SettingsMessage(const Text& reason) {
+  constexpr std::string_view kLine = "Line ";
+  if (!reason.View().starts_with(kLine)) return reason;
+  Text message("QUILL.CFG line ");
+  message.Append(reason.View().substr(kLine.size()));
+  return message;
+}

@@ -34,4 +34,8 @@ SettingsFault LineFault(int line, const Text& why);
 /// `line`: `QUILL.CFG has 7 lines; it needs 11`.
 SettingsFault MissingLineFault(int line, int lines);
 
+/// A fault's reason as a message of its own, which must name the file:
+/// `QUILL.CFG line 2 (frame colour): ...`.
+Text SettingsMessage(const Text& reason);
+
 #endif  // QUILLPOST_CONFIG_SETTINGS_FAULT_H_

@@ -20,9 +20,13 @@ constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
 
+bool gConsoleStarted = false;
 KeyDecoder gDecoder;
 KeyCodes gKeys;
 EchoState gEcho;
+// A batch run never opens the echo, so its lines cost nothing on the way to a
+// console that is not there.
+bool gEchoOpen = false;
 
 void ReadTerminalBytes() {
   std::uint8_t bytes[64];
@@ -53,7 +57,10 @@ void FillKeys(bool wait) {
 void StartConsole() {
   OpenTerminal();
   gDecoder.cp437 = LiveScreen().cp437;
+  gConsoleStarted = true;
 }
+
+bool ConsoleStarted() { return gConsoleStarted; }
 
 void SetCurrentAttribute(Attribute attribute) { LiveScreen().currentAttribute = attribute; }
 
@@ -272,9 +279,13 @@ void FlushKeys() {
   while (KeyWaiting()) ReadKey();
 }
 
-void OpenConsoleEcho() { gEcho = EchoState(); }
+void OpenConsoleEcho() {
+  gEcho = EchoState();
+  gEchoOpen = true;
+}
 
 void WriteConsoleEcho(std::string_view line) {
+  if (!gEchoOpen) return;
   // Pieces that render within one ScreenBytes whatever they hold; a line of
   // the bulletin, at most 255 bytes, is always a single piece.
   constexpr std::size_t kPiece =
@@ -291,4 +302,4 @@ void WriteConsoleEcho(std::string_view line) {
 }
 
 // The device is the terminal, which stays open for the console's own use.
-void CloseConsoleEcho() {}
+void CloseConsoleEcho() { gEchoOpen = false; }

@@ -14,6 +14,10 @@
 /// mode and arranges that every way out of the process restores it. Ends the
 /// process with a message on standard error when there is no usable terminal.
 void StartConsole();
+/// True once StartConsole has run. Before it, and in a run that never starts
+/// the console (--batch, --check), the procedures that end the run say why
+/// in one line on standard error instead of on the screen.
+bool ConsoleStarted();
 
 /// The attribute of every later write and clear. Until the first call it is
 /// the terminal's own default colours.
@@ -75,7 +79,8 @@ void FlushKeys();
 void OpenConsoleEcho();
 /// Renders one line and its line end on the screen, in one write (a line of
 /// over a thousand bytes in several). Before StartConsole, and in the tests,
-/// the rendering is done and nothing is written.
+/// the rendering is done and nothing is written; while the echo is not open
+/// (a batch run never opens it), the line is dropped unrendered.
 void WriteConsoleEcho(std::string_view line);
 void CloseConsoleEcho();
 

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/report.h"
 #include "console/screen.h"
 
 namespace {
@@ -214,9 +215,9 @@ bool LocaleIsCp437() {
 
 [[noreturn]] void NoTerminal(int error) {
   std::fprintf(stderr,
-               "quillpost: cannot open the terminal %s: %s (Quillpost is an interactive "
-               "program; run it in a terminal)\n",
-               kTerminalPath, std::strerror(error));
+               "%s: cannot open the terminal %s: %s (Quillpost is an interactive program; run "
+               "it in a terminal, or with --batch from a script)\n",
+               ProgramName().data(), kTerminalPath, std::strerror(error));
   std::exit(error != 0 ? error : EIO);
 }
 
@@ -326,9 +327,9 @@ void OpenTerminal() {
       ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0;
   if (sizeKnown && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
     std::fprintf(stderr,
-                 "quillpost: the terminal is %d x %d; Quillpost needs at least %d columns and %d "
+                 "%s: the terminal is %d x %d; Quillpost needs at least %d columns and %d "
                  "rows (resize the window and start again)\n",
-                 size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
+                 ProgramName().data(), size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
     std::exit(kTerminalTooSmall);
   }
   if (tcgetattr(terminal, &gSavedModes) != 0) NoTerminal(errno);
@@ -353,15 +354,20 @@ ScreenState& LiveScreen() { return gScreen; }
 
 void RunTimeError(int errorNumber, const Text& name) {
   const int error = errorNumber != 0 ? errorNumber : EIO;
+  if (gTerminal < 0) {
+    // No console (--batch, --check): the usual one line, nothing drawn.
+    ReportLine({name.View(), ": ", std::strerror(error)});
+    std::exit(error);
+  }
   char message[400];
   std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", error, std::strerror(error),
                 name.Length(), name.chars);
   // Standard error keeps a record when it is not the screen itself.
   if (!isatty(STDERR_FILENO)) {
     std::fprintf(stderr,
-                 "quillpost: %s\nquillpost: the run stopped there, so the bulletins are "
+                 "%s: %s\n%s: the run stopped there, so the bulletins are "
                  "incomplete; mend the cause and run it again\n",
-                 message);
+                 ProgramName().data(), message, ProgramName().data());
   }
   // Written directly rather than through TerminalWrite: a terminal that
   // fails here has nothing left to report to, so nothing can come back. A

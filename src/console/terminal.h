@@ -33,6 +33,8 @@ ScreenState& LiveScreen();
 /// the restore go to the terminal even after it has failed, a failure of
 /// theirs changing nothing (the run still ends with N); only a terminal that
 /// has hung up gets neither.
+/// With no terminal open (--batch, --check) it is only `<program>: <name>:
+/// <text>` on standard error.
 [[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands `bytes` to the terminal in one write (short writes continued). A

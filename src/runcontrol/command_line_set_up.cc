@@ -1,15 +1,26 @@
 #include "runcontrol/set_up.h"
 
-#include <string_view>
-
 #include "console/console.h"
 
-void CommandLineSetUp(Job& job, const Settings& settings, int argc, const char* const* argv) {
-  job.SourceName = Text(argv[1]);
-  job.BulletinBase = job.SourceName;
-  const std::string_view flag = argc > 2 ? argv[2] : "";
+namespace {
+
+void FillJob(Job& job, std::string_view source, std::string_view base, std::string_view flag) {
+  job.SourceName = Text(source);
+  job.BulletinBase = Text(base);
   job.ScrollStop = flag == "y" || flag == "Y";
+}
+
+}  // namespace
+
+void CommandLineSetUp(Job& job, const Settings& settings, std::string_view source,
+                      std::string_view flag) {
+  FillJob(job, source, source, flag);
   ClearScreen();
   OpenConsoleEcho();
+  ComposeBulletinNames(job, settings);
+}
+
+void BatchSetUp(Job& job, const Settings& settings, const CommandLine& line) {
+  FillJob(job, line.source, line.hasOutput ? line.output : line.source, line.flag);
   ComposeBulletinNames(job, settings);
 }

@@ -3,9 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/report.h"
 #include "console/console.h"
 
 void FileTrouble(const Text& name, const Text& cause) {
+  if (!ConsoleStarted()) {
+    ReportLine({name.View(), ": ", cause.View()});
+    std::exit(kFileTroubleExit);
+  }
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");

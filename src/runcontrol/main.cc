@@ -1,3 +1,25 @@
+#include "common/report.h"
+#include "config/settings_check.h"
+#include "runcontrol/options.h"
 #include "runcontrol/run.h"
+#include "runcontrol/usage.h"
 
-int main(int argc, char** argv) { RunQuillpost(argc, argv); }
+int main(int argc, char** argv) {
+  SetProgramName(argc > 0 ? argv[0] : nullptr);
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case Action::kHelp:
+      ShowHelp();
+    case Action::kVersion:
+      ShowVersion();
+    case Action::kUsageError:
+      UsageError(line.error);
+    case Action::kCheck:
+      ShowSettingsCheck();
+    case Action::kBatch:
+      RunBatch(line);
+    case Action::kRun:
+      break;
+  }
+  RunQuillpost(line);
+}

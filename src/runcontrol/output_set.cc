@@ -11,15 +11,16 @@
 
 namespace {
 
-void Put(BulletinFile& file, std::string_view bytes) {
-  if (file.used + bytes.size() > BulletinFile::kBufferSize) FlushBulletinFile(file);
-  std::memcpy(file.buffer + file.used, bytes.data(), bytes.size());
-  file.used += bytes.size();
-}
-
+// The text and its CR LF in one step: a Text is far smaller than the buffer,
+// so one test of the room serves both.
 void PutLine(BulletinFile& file, const Text& text) {
-  Put(file, text.View());
-  Put(file, "\r\n");
+  const auto length = static_cast<std::size_t>(text.Length());
+  if (file.used + length + 2 > BulletinFile::kBufferSize) FlushBulletinFile(file);
+  char* at = file.buffer + file.used;
+  std::memcpy(at, text.chars, length);
+  at[length] = '\r';
+  at[length + 1] = '\n';
+  file.used += length + 2;
 }
 
 void PutFileLines(OutputSet& out, const Text& plainText, const Text& monoText,

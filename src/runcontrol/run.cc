@@ -1,7 +1,9 @@
 #include "runcontrol/run.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/text_file.h"
 #include "composer/body_lines.h"
@@ -51,6 +53,24 @@ void CloseBulletins() {
   CloseBulletinFile(gOutputSet.ColourFile);
 }
 
+// The part of the run that both ways share: the files, from opening the
+// source to closing the bulletins.
+void MakeBulletins(const FrameStyle& style) {
+  OpenBulletins();
+  WriteHeader(gOutputSet, gSettings, style);
+  WriteBodyLines(gOutputSet, gSourceFile, gSettings, style);
+  WriteClosingBlock(gOutputSet, gSettings, style, gJob.ScrollStop);
+  CloseBulletins();
+}
+
+void Ignore(int signalNumber) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
 [[noreturn]] void FinishScreen() {
   ClearScreen();
   MoveCursor(1, 10);
@@ -66,7 +86,7 @@ void CloseBulletins() {
 
 }  // namespace
 
-void RunQuillpost(int argc, const char* const* argv) {
+void RunQuillpost(const CommandLine& line) {
   StartConsole();
   SetCursor(false);
   gSettings = ReadSettings();
@@ -80,20 +100,29 @@ void RunQuillpost(int argc, const char* const* argv) {
   while (ReadKey() != '$') {
   }
 
-  if (argc < 2) {
-    InteractiveSetUp(gJob, gSettings);
+  if (line.hasSource) {
+    CommandLineSetUp(gJob, gSettings, line.source, line.flag);
   } else {
-    CommandLineSetUp(gJob, gSettings, argc, argv);
+    InteractiveSetUp(gJob, gSettings);
   }
   ClearScreen();
-  OpenBulletins();
-  WriteHeader(gOutputSet, gSettings, style);
-  WriteBodyLines(gOutputSet, gSourceFile, gSettings, style);
-  WriteClosingBlock(gOutputSet, gSettings, style, gJob.ScrollStop);
-  CloseBulletins();
+  MakeBulletins(style);
   Pause(3000);
   // Back to bright white on black for whatever the console shows next.
   WriteConsoleEcho(AnsiAttribute(0x0F).View());
   CloseConsoleEcho();
   FinishScreen();
+}
+
+void RunBatch(const CommandLine& line) {
+  // As in a run with the console: a closed pipe or a file-size limit fails
+  // its write, which ends the run with that error's number. Ctrl-C and
+  // SIGTERM keep their default and end the run by the signal.
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+  gSettings = ReadSettings();
+  const FrameStyle& style = RunFrameStyle(gSettings);
+  BatchSetUp(gJob, gSettings, line);
+  MakeBulletins(style);
+  std::exit(0);
 }

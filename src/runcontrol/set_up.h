@@ -1,13 +1,21 @@
 #ifndef QUILLPOST_RUNCONTROL_SET_UP_H_
 #define QUILLPOST_RUNCONTROL_SET_UP_H_
 
+#include <string_view>
+
 #include "config/settings.h"
 #include "runcontrol/job.h"
+#include "runcontrol/options.h"
 
-/// Fills the job from the command line: the first argument names the source
-/// and the bulletins, a second argument of exactly "y" or "Y" asks for the
-/// scroll stop. Clears the screen and opens the console echo; tests nothing.
-void CommandLineSetUp(Job& job, const Settings& settings, int argc, const char* const* argv);
+/// Fills the job from the command line: `source` names the source and the
+/// bulletins, a `flag` of exactly "y" or "Y" asks for the scroll stop. Clears
+/// the screen and opens the console echo; tests nothing.
+void CommandLineSetUp(Job& job, const Settings& settings, std::string_view source,
+                      std::string_view flag);
+
+/// Fills the job of a batch run as CommandLineSetUp does, the bulletins named
+/// after `-o` when it was given; no screen, no console echo.
+void BatchSetUp(Job& job, const Settings& settings, const CommandLine& line);
 
 /// Asks for the source, the bulletin base and the scroll stop, has them
 /// confirmed, opens the console echo, refuses a missing source and asks before

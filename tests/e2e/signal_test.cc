@@ -263,7 +263,7 @@ auto ExpectConfigTrouble(std::string cause) {
 auto RefusedTerminal(int columns, int rows) {
   return [=](const TerminalRun& run, const Board&) {
     const std::string message = run.StandardError();
-    EXPECT_NE(message.find("quillpost:"), std::string::npos) << message;
+    EXPECT_NE(message.find("quillpost"), std::string::npos) << message;
     EXPECT_NE(message.find(std::to_string(columns)), std::string::npos) << message;
     EXPECT_NE(message.find(std::to_string(rows)), std::string::npos) << message;
     EXPECT_EQ(run.Log(), "") << "drew on a terminal it refused";

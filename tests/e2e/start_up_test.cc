@@ -19,7 +19,7 @@ TEST_P(StartUpTest, NoControllingTerminalIsRefused) {
   board.Standard();
   DetachedResult result = RunDetached(Options({"NEWS"}));
   EXPECT_EQ(result.status, Exited(ENXIO));
-  EXPECT_NE(result.standardError.find("quillpost:"), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("quillpost"), std::string::npos) << result.standardError;
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(board.Names(), (std::vector<std::string>{"NEWS", "QUILL.CFG"}));
 }

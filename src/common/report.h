@@ -1,0 +1,22 @@
+#ifndef QUILLPOST_COMMON_REPORT_H_
+#define QUILLPOST_COMMON_REPORT_H_
+
+#include <initializer_list>
+#include <string_view>
+
+// Messages on standard error in the form every Unix tool uses:
+// "quillpost: NEWS: No such file or directory".
+
+/// Takes the program's name for messages from `argv0`: its last path
+/// component, "quillpost" when there is none.
+void SetProgramName(const char* argv0);
+/// "quillpost" or "quillpost286", as the program was started; the view ends
+/// in a NUL, for printf.
+std::string_view ProgramName();
+
+/// The program's name, ": ", the parts and a line end on standard error, in
+/// one write; a message that cannot be written is dropped, since there is
+/// nowhere left to say so. A message longer than 1,000 bytes is cut.
+void ReportLine(std::initializer_list<std::string_view> parts);
+
+#endif  // QUILLPOST_COMMON_REPORT_H_

@@ -1,0 +1,128 @@
+#include "config/settings_check.h"
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "testing/memory_file.h"
+
+namespace {
+
+TextFile gFile;
+
+SettingsCheck Check(const std::string& bytes) {
+  const int descriptor = MemoryFile(bytes);
+  AttachTextFile(gFile, descriptor, Text("QUILL.CFG"));
+  SettingsCheck check = CheckSettings(gFile);
+  close(descriptor);
+  return check;
+}
+
+std::optional<Settings> Parse(const std::string& bytes, SettingsFault& fault) {
+  const int descriptor = MemoryFile(bytes);
+  AttachTextFile(gFile, descriptor, Text("QUILL.CFG"));
+  std::optional<Settings> settings = ParseSettings(gFile, &fault);
+  close(descriptor);
+  return settings;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+const std::vector<std::string> kGood = {"1",    "14", "15",        "11",      ".ANS",   ".MON",
+                                        ".ASC", "0",  "The Board", "A Sysop", "@PAUSE@"};
+
+std::vector<std::string> With(int line, const std::string& text) {
+  std::vector<std::string> lines = kGood;
+  lines[static_cast<std::size_t>(line - 1)] = text;
+  return lines;
+}
+
+}  // namespace
+
+TEST(CheckSettings, SaysWhatEachLineMeans) {
+  const SettingsCheck check = Check(Lines(kGood));
+  EXPECT_TRUE(check.accepted);
+  // clang-format off
+  const char* const expected[11] = {
+      "ok     Line 1 (background colour): 1, blue",
+      "ok     Line 2 (frame colour): 14, yellow",
+      "ok     Line 3 (text colour): 15, white",
+      "ok     Line 4 (highlight colour): 11, light cyan",
+      "ok     Line 5 (colour suffix): \".ANS\", the colour bulletin's suffix",
+      "ok     Line 6 (mono suffix): \".MON\", the mono bulletin's suffix",
+      "ok     Line 7 (plain suffix): \".ASC\", the plain bulletin's suffix",
+      "ok     Line 8 (frame style): 0, one of the four styles, drawn at random for each run",
+      "ok     Line 9 (board name): \"The Board\", in the header and the signature",
+      "ok     Line 10 (sysop name): \"A Sysop\", in the signature",
+      "ok     Line 11 (pause line): \"@PAUSE@\", the last line when a scroll stop is asked for",
+  };
+  // clang-format on
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(check.lines[i].View(), expected[i]) << "line " << i + 1;
+}
+
+TEST(CheckSettings, JudgesEveryLinePastTheFirstFault) {
+  std::vector<std::string> lines = With(2, "16");
+  lines[7] = "5";
+  const SettingsCheck check = Check(Lines(lines));
+  EXPECT_FALSE(check.accepted);
+  EXPECT_EQ(check.lines[1].View(),
+            "FAULT  Line 2 (frame colour): \"16\" is not a number from 0 to 15");
+  EXPECT_EQ(check.lines[2].View(), "ok     Line 3 (text colour): 15, white");
+  EXPECT_EQ(check.lines[7].View(),
+            "FAULT  Line 8 (frame style): \"5\" is not a number from 0 to 4");
+  EXPECT_EQ(check.firstFault.View(), "Line 2 (frame colour): \"16\" is not a number from 0 to 15");
+}
+
+TEST(CheckSettings, ShortFileNamesTheFirstMissingNumber) {
+  const SettingsCheck check = Check(Lines({"1", "2"}));
+  EXPECT_FALSE(check.accepted);
+  EXPECT_EQ(check.lines[2].View(),
+            "FAULT  Line 3 (text colour): missing: QUILL.CFG has 2 lines; it needs 11");
+  EXPECT_EQ(check.lines[3].View(), "FAULT  Line 4 (highlight colour): missing");
+  EXPECT_EQ(check.lines[8].View(), "ok     Line 9 (board name): missing, so empty");
+}
+
+// The verdict and its reason are those ReadSettings would come to.
+TEST(CheckSettings, AgreesWithParseSettings) {
+  const std::vector<std::string> files = {
+      Lines(kGood),
+      Lines(With(1, "8")),
+      Lines(With(1, "1 ")),
+      Lines(With(4, "$F")),
+      Lines(With(8, "-0")),
+      Lines(With(3, "")),
+      Lines(With(5, "")),
+      Lines({"1", "2", "3", "4", ".A", ".M", ".P", "1"}),
+      Lines({"1", "2", "3", "4", ".A", ".M", ".P"}),
+      "",
+      "1\n2\n3\n4\n.A\n.M\n.P\n2\nBoard\nSysop\n",
+      "1\r\n2\r\n\x1A"
+      "3\r\n",
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    SettingsFault fault;
+    const bool parsed = Parse(bytes, fault).has_value();
+    const SettingsCheck check = Check(bytes);
+    EXPECT_EQ(check.accepted, parsed);
+    if (!parsed) {
+      EXPECT_EQ(check.firstFault.View(), fault.reason.View());
+    }
+  }
+}
+
+TEST(SettingsMessage, NamesTheFile) {
+  EXPECT_EQ(
+      SettingsMessage(Text("Line 2 (frame colour): \"16\" is not a number from 0 to 15")).View(),
+      "QUILL.CFG line 2 (frame colour): \"16\" is not a number from 0 to 15");
+  EXPECT_EQ(SettingsMessage(Text("QUILL.CFG has 7 lines; it needs 11")).View(),
+            "QUILL.CFG has 7 lines; it needs 11");
+}

@@ -1,0 +1,43 @@
+#ifndef QUILLPOST_RUNCONTROL_OPTIONS_H_
+#define QUILLPOST_RUNCONTROL_OPTIONS_H_
+
+#include <string_view>
+
+#include "common/text.h"
+
+/// What the command line asks for.
+enum class Action {
+  kRun,         ///< the interactive program, with or without a text file
+  kBatch,       ///< the bulletins with no terminal
+  kCheck,       ///< the report on QUILL.CFG
+  kHelp,        ///< the usage text
+  kVersion,     ///< the version and the build
+  kUsageError,  ///< a command line that means nothing; `error` says why
+};
+
+/// The command line taken apart. Options come only in front of the text
+/// file's name, and `--` ends them; the first word that is no option is the
+/// text file's name and the word behind it the scroll-stop flag, so that a
+/// command line without options means what it always has.
+struct CommandLine {
+  Action action = Action::kRun;
+  /// True when a text file's name was given; in kBatch a name of "-" is
+  /// standard input and `source` is then empty.
+  bool hasSource = false;
+  std::string_view source;
+  /// The word behind the text file's name; empty when there is none.
+  std::string_view flag;
+  /// `-o BASE`: the bulletins' base in place of the text file's name.
+  bool hasOutput = false;
+  std::string_view output;
+  /// For kUsageError: one sentence, e.g. `unknown option '--foo'`.
+  Text error;
+};
+
+/// Takes `argc` words of `argv` apart, the program's name first. Long options
+/// may be cut to any unique beginning and take their argument as
+/// `--output=BASE` or in the next word; short ones may be grouped (`-bo BASE`,
+/// `-oBASE`). `--help` and `--version` win over whatever follows them.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+#endif  // QUILLPOST_RUNCONTROL_OPTIONS_H_

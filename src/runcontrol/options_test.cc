@@ -1,0 +1,121 @@
+#include "runcontrol/options.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  std::vector<const char*> words;  // behind the program's name
+  Action action;
+  const char* source;  // nullptr: no text file named
+  const char* flag;
+  const char* output;  // nullptr: no -o
+  const char* error;
+};
+
+CommandLine Parse(const std::vector<const char*>& words) {
+  std::vector<const char*> argv = {"quillpost"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Shown(const std::vector<const char*>& words) {
+  std::string shown;
+  for (const char* word : words) shown += std::string(" '") + word + "'";
+  return shown;
+}
+
+constexpr Action kRun = Action::kRun;
+constexpr Action kBatch = Action::kBatch;
+constexpr Action kError = Action::kUsageError;
+
+}  // namespace
+
+TEST(ParseCommandLine, Table) {
+  // clang-format off
+  const Case cases[] = {
+      // Every command line without options means what it always did.
+      {{},                            kRun,   nullptr, "",    nullptr, ""},
+      {{"NEWS"},                      kRun,   "NEWS",  "",    nullptr, ""},
+      {{"NEWS", "y"},                 kRun,   "NEWS",  "y",   nullptr, ""},
+      {{"NEWS", "--help", "x"},       kRun,   "NEWS",  "--help", nullptr, ""},
+      {{"-"},                         kRun,   "-",     "",    nullptr, ""},
+      {{""},                          kRun,   "",      "",    nullptr, ""},
+      {{"--"},                        kRun,   nullptr, "",    nullptr, ""},
+      {{"--", "-NEWS", "Y"},          kRun,   "-NEWS", "Y",   nullptr, ""},
+      {{"--", "--help"},              kRun,   "--help", "",   nullptr, ""},
+      // Batch runs.
+      {{"--batch", "NEWS"},           kBatch, "NEWS",  "",    nullptr, ""},
+      {{"-b", "NEWS", "y"},           kBatch, "NEWS",  "y",   nullptr, ""},
+      {{"--bat", "NEWS"},             kBatch, "NEWS",  "",    nullptr, ""},
+      {{"-b", "-o", "OUT", "NEWS"},   kBatch, "NEWS",  "",    "OUT",   ""},
+      {{"-bo", "OUT", "NEWS"},        kBatch, "NEWS",  "",    "OUT",   ""},
+      {{"-boOUT", "NEWS"},            kBatch, "NEWS",  "",    "OUT",   ""},
+      {{"--output=OUT", "-b", "NEWS"}, kBatch, "NEWS", "",    "OUT",   ""},
+      {{"-b", "--output", "-x", "NEWS"}, kBatch, "NEWS", "",  "-x",    ""},
+      {{"-b", "--output=", "NEWS"},   kBatch, "NEWS",  "",    "",      ""},
+      {{"-b", "-o", "OUT", "-"},      kBatch, "",      "",    "OUT",   ""},
+      {{"-b", "-o", "OUT", "--", "-"}, kBatch, "",     "",    "OUT",   ""},
+      {{"-b", "--", "-NEWS"},         kBatch, "-NEWS", "",    nullptr, ""},
+      {{"-b", "-o", "A", "-o", "B", "NEWS"}, kBatch, "NEWS", "", "B",  ""},
+      // The others.
+      {{"--check"},                   Action::kCheck,   nullptr, "", nullptr, ""},
+      {{"--help"},                    Action::kHelp,    nullptr, "", nullptr, ""},
+      {{"--he"},                      Action::kHelp,    nullptr, "", nullptr, ""},
+      {{"--help", "--foo"},           Action::kHelp,    nullptr, "", nullptr, ""},
+      {{"-b", "--version", "NEWS"},   Action::kVersion, nullptr, "", nullptr, ""},
+      // Command lines that mean nothing.
+      {{"--foo"},                     kError, nullptr, "", nullptr, "unknown option '--foo'"},
+      {{"--foo=1", "--help"},         kError, nullptr, "", nullptr, "unknown option '--foo=1'"},
+      {{"-x", "NEWS"},                kError, nullptr, "", nullptr, "unknown option '-x'"},
+      {{"-bx", "NEWS"},               kError, nullptr, "", nullptr, "unknown option '-x'"},
+      {{"--batch=1", "NEWS"},         kError, nullptr, "", nullptr,
+       "option '--batch' takes no argument"},
+      {{"-b", "NEWS", "-o"},          kBatch, "NEWS",  "-o",  nullptr, ""},
+      {{"-b", "-o"},                  kError, nullptr, "", nullptr,
+       "option '-o' needs an argument (the bulletins' base name)"},
+      {{"-b", "--output"},            kError, nullptr, "", nullptr,
+       "option '--output' needs an argument (the bulletins' base name)"},
+      {{"-b"},                        kError, nullptr, "", nullptr,
+       "'--batch' needs the name of a text file"},
+      {{"-b", "--"},                  kError, nullptr, "", nullptr,
+       "'--batch' needs the name of a text file"},
+      {{"-b", "-"},                   kError, nullptr, "", nullptr,
+       "a text file of '-' (standard input) needs -o BASE to name the bulletins"},
+      {{"-o", "OUT", "NEWS"},         kError, nullptr, "", nullptr,
+       "'-o' (--output) works only with --batch"},
+      {{"--check", "NEWS"},           kError, nullptr, "", nullptr,
+       "'--check' takes no text file and no other option"},
+      {{"--check", "-b", "NEWS"},     kError, nullptr, "", nullptr,
+       "'--check' takes no text file and no other option"},
+      {{"---"},                       kError, nullptr, "", nullptr, "unknown option '---'"},
+      {{"--="},                       kError, nullptr, "", nullptr, "unknown option '--='"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.words));
+    const CommandLine line = Parse(c.words);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.error.View(), c.error);
+    if (c.action == kError) continue;
+    EXPECT_EQ(line.hasSource, c.source != nullptr);
+    if (c.source != nullptr) {
+      EXPECT_EQ(line.source, c.source);
+    }
+    EXPECT_EQ(line.flag, c.flag);
+    EXPECT_EQ(line.hasOutput, c.output != nullptr);
+    if (c.output != nullptr) {
+      EXPECT_EQ(line.output, c.output);
+    }
+  }
+}
+
+TEST(ParseCommandLine, NoArgumentsAtAll) {
+  // Some callers start a program with an empty argument vector.
+  const char* const argv[] = {nullptr};
+  EXPECT_EQ(ParseCommandLine(0, argv).action, Action::kRun);
+  EXPECT_FALSE(ParseCommandLine(0, argv).hasSource);
+}

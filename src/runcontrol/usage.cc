@@ -1,0 +1,163 @@
+#include "runcontrol/usage.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "common/report.h"
+#include "console/terminal.h"
+
+namespace {
+
+#define QUILL_STRING(x) #x
+#define QUILL_EXPAND_STRING(x) QUILL_STRING(x)
+
+// What the compiler that built this program says of itself and its target;
+// the build may name the C library, which it knows better than the compiler
+// when that library leaves no macro behind (musl).
+#if defined(__clang__)
+constexpr std::string_view kCompiler = "clang " __clang_version__;
+#elif defined(__GNUC__)
+constexpr std::string_view kCompiler = "GCC " __VERSION__;
+#else
+constexpr std::string_view kCompiler = "an unknown compiler";
+#endif
+
+#if defined(__x86_64__)
+constexpr std::string_view kProcessor = "x86-64";
+#elif defined(__i686__)
+constexpr std::string_view kProcessor = "i686";
+#elif defined(__i586__)
+constexpr std::string_view kProcessor = "i586";
+#elif defined(__i486__)
+constexpr std::string_view kProcessor = "i486";
+#elif defined(__i386__)
+constexpr std::string_view kProcessor = "i386";
+#else
+constexpr std::string_view kProcessor = "an unknown processor";
+#endif
+
+#if defined(__linux__)
+constexpr std::string_view kSystem = " Linux";
+#else
+constexpr std::string_view kSystem = "";
+#endif
+
+#if defined(QUILL_C_LIBRARY)
+constexpr std::string_view kCLibrary = QUILL_C_LIBRARY;
+#elif defined(__GLIBC__)
+constexpr std::string_view kCLibrary =
+    "GNU C Library " QUILL_EXPAND_STRING(__GLIBC__) "." QUILL_EXPAND_STRING(__GLIBC_MINOR__);
+#else
+constexpr std::string_view kCLibrary = "a C library that the compiler does not name";
+#endif
+
+#undef QUILL_EXPAND_STRING
+#undef QUILL_STRING
+
+// The synopsis behind "Usage: <program>"; the help text repeats its parts.
+constexpr std::string_view kSynopsis =
+    " [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
+
+void WriteOut(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      RunTimeError(written < 0 ? errno : EIO, Text("standard output"));
+    }
+  }
+}
+
+}  // namespace
+
+void PageText::Append(std::string_view s) {
+  const std::size_t room = kCapacity - length;
+  const std::size_t n = s.size() < room ? s.size() : room;
+  std::memcpy(bytes + length, s.data(), n);
+  length += n;
+}
+
+PageText UsageLine(std::string_view program) {
+  PageText usage;
+  usage.Append("Usage: ");
+  usage.Append(program);
+  usage.Append(kSynopsis);
+  return usage;
+}
+
+PageText HelpText(std::string_view program) {
+  PageText help;
+  const auto line = [&help, program](std::string_view before, std::string_view after) {
+    help.Append(before);
+    help.Append(program);
+    help.Append(after);
+  };
+  line("Usage: ", " [--] [TEXTFILE [y]]\n");
+  line("  or:  ", " -b|--batch [-o BASE] [--] TEXTFILE [y]\n");
+  line("  or:  ", " --check | --help | --version\n");
+  help.Append(
+      "Make the colour, mono and plain bulletins of a bulletin board from one text\n"
+      "file, framed in the board's colours.\n"
+      "\n"
+      "In a terminal of 80 x 25: with TEXTFILE, the bulletins are TEXTFILE followed\n"
+      "by each suffix of QUILL.CFG, with the pause line at their end when the next\n"
+      "word is y or Y; with no TEXTFILE, the program asks for the text file, the\n"
+      "bulletins' name and the pause line.\n"
+      "\n"
+      "  -b, --batch        make the same bulletins with no terminal: no title, no\n"
+      "                     questions, no pauses; nothing is printed but errors\n"
+      "  -o, --output=BASE  with --batch: name the bulletins BASE followed by each\n"
+      "                     suffix; needed when TEXTFILE is - (standard input)\n"
+      "      --check        say what each line of QUILL.CFG means and whether it\n"
+      "                     is valid\n"
+      "      --help         show this text\n"
+      "      --version      show the version and how the program was built\n"
+      "  --                 end the options: the next word is TEXTFILE\n"
+      "\n"
+      "Files: QUILL.CFG in the working directory is read, never written; TEXTFILE\n"
+      "is read; the three bulletins are created or overwritten.\n"
+      "Exit status: 0 done, 2 a wrong command line, 252 a file that cannot be\n"
+      "opened or created, 253 a terminal smaller than 80 x 25, 254 a faulty\n"
+      "QUILL.CFG, 255 Ctrl-C, any other an I/O error's number.\n"
+      "\n");
+  line("The manual: man ", "\n");
+  return help;
+}
+
+PageText VersionText(std::string_view program) {
+  PageText version;
+  version.Append(program);
+  version.Append(" 1.1\nBuilt with ");
+  version.Append(kCompiler);
+  version.Append(" for ");
+  version.Append(kProcessor);
+  version.Append(kSystem);
+  version.Append(", ");
+  version.Append(kCLibrary);
+  version.Append("\n");
+  return version;
+}
+
+void ShowHelp() {
+  WriteOut(STDOUT_FILENO, HelpText(ProgramName()).View());
+  std::exit(0);
+}
+
+void ShowVersion() {
+  WriteOut(STDOUT_FILENO, VersionText(ProgramName()).View());
+  std::exit(0);
+}
+
+void UsageError(const Text& reason) {
+  ReportLine({reason.View()});
+  // Standard error may be gone; the exit code says it all the same.
+  const PageText usage = UsageLine(ProgramName());
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, usage.bytes, usage.length);
+  std::exit(2);
+}

@@ -1,0 +1,42 @@
+#ifndef QUILLPOST_RUNCONTROL_USAGE_H_
+#define QUILLPOST_RUNCONTROL_USAGE_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/text.h"
+
+/// A text of several lines, too long for a Text; what does not fit is cut.
+struct PageText {
+  static constexpr std::size_t kCapacity = 4096;
+
+  std::size_t length = 0;
+  char bytes[kCapacity];
+
+  void Append(std::string_view s);
+  std::string_view View() const { return {bytes, length}; }
+};
+
+/// The one-line synopsis, `Usage: <program> [-b [-o BASE]] ...`, with its
+/// line end.
+PageText UsageLine(std::string_view program);
+
+/// The --help text: both ways to start, the options, the files read and
+/// written, the exit codes and where the manual is.
+PageText HelpText(std::string_view program);
+
+/// The --version text: `<program> 1.1`, then one line on the build:
+/// compiler, target, C library.
+PageText VersionText(std::string_view program);
+
+/// Writes the help text to standard output and ends the process with 0; a
+/// failed write ends it as an I/O error instead.
+[[noreturn]] void ShowHelp();
+/// The same for the version text.
+[[noreturn]] void ShowVersion();
+
+/// `<program>: <reason>` and the usage line on standard error, then exit
+/// code 2; nothing is drawn.
+[[noreturn]] void UsageError(const Text& reason);
+
+#endif  // QUILLPOST_RUNCONTROL_USAGE_H_

@@ -1,0 +1,325 @@
+// The options and batch mode, run with no terminal at all: what each command
+// line prints, the exit code and the files it leaves; the bulletins of a
+// batch run against those of an interactive one; signals during a batch run;
+// and, with a terminal there, that none of them draws on it.
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "harness/process_probe.h"
+#include "harness/quillpost_fixture.h"
+
+namespace e2e {
+namespace {
+
+class CommandLineTest : public QuillpostTest {
+ protected:
+  std::string Program() const { return std::filesystem::path(GetParam()).filename().string(); }
+  // `text` with each "{P}" replaced by the program's name.
+  std::string Named(std::string_view text) const {
+    std::string named;
+    for (std::size_t i = 0; i < text.size();) {
+      if (text.substr(i, 3) == "{P}") {
+        named += Program();
+        i += 3;
+      } else {
+        named += text[i++];
+      }
+    }
+    return named;
+  }
+};
+
+constexpr std::string_view kUsage =
+    "Usage: {P} [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
+
+// The board a row starts from.
+enum class Start {
+  kStandard,         // QUILL.CFG and NEWS
+  kBadConfig,        // line 2 is 16
+  kNoConfig,         // NEWS only
+  kEmptySuffix,      // the colour suffix is empty, so it names NEWS itself
+  kDashNews,         // and a copy of NEWS named -NEWS
+  kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
+};
+
+struct Row {
+  const char* what;
+  Start start;
+  std::vector<std::string> arguments;
+  std::optional<std::string> input;
+  ExitStatus status;
+  std::vector<std::string> out;   // in standard output, in this order; empty: nothing at all
+  std::string err;                // the whole of standard error, "{P}" the program's name
+  std::vector<std::string> made;  // the files made beside the board's own
+  std::string bulletins;          // base of the bulletins made from NEWS, if any
+  bool scrollStop = false;
+};
+
+const std::string kBadLine2 =
+    "QUILL.CFG line 2 (frame colour): \"16\" is not a number from 0 to 15\n";
+
+std::vector<Row> Rows() {
+  const std::vector<std::string> news = {"NEWS.ANS", "NEWS.MON", "NEWS.ASC"};
+  const std::vector<std::string> out = {"OUT.ANS", "OUT.MON", "OUT.ASC"};
+  const std::string usage(kUsage);
+  // clang-format off
+  return {
+      {"help", Start::kStandard, {"--help"}, {}, Exited(0),
+       {"Usage: {P} [--] [TEXTFILE [y]]\n", "  or:  {P} -b|--batch [-o BASE] [--] TEXTFILE [y]\n",
+        "--check", "QUILL.CFG", "man {P}\n"}, "", {}, ""},
+      {"help wins over what follows", Start::kNoConfig, {"--help", "--foo"}, {}, Exited(0),
+       {"Usage: {P} "}, "", {}, ""},
+      {"version", Start::kStandard, {"--version"}, {}, Exited(0),
+       {"{P} 1.1\nBuilt with ", " for ", " Linux, "}, "", {}, ""},
+      {"check of a good file", Start::kStandard, {"--check"}, {}, Exited(0),
+       {"ok     Line 1 (background colour): 1, blue\n",
+        "ok     Line 11 (pause line): \"@PAUSE@\"", "\nQUILL.CFG is valid.\n"}, "", {}, ""},
+      {"check of a faulty file", Start::kBadConfig, {"--check"}, {}, Exited(254),
+       {"ok     Line 1 (background colour)",
+        "\nFAULT  Line 2 (frame colour): \"16\" is not a number from 0 to 15\n",
+        "ok     Line 3 (text colour)",
+        "\nQUILL.CFG is refused: Line 2 (frame colour): \"16\" is not a number from 0 to 15\n"},
+       "", {}, ""},
+      {"check without a file", Start::kNoConfig, {"--check"}, {}, Exited(252), {},
+       "{P}: QUILL.CFG: No such file or directory\n", {}, ""},
+      {"unknown option", Start::kStandard, {"--foo", "NEWS"}, {}, Exited(2), {},
+       "{P}: unknown option '--foo'\n" + usage, {}, ""},
+      {"unknown short option", Start::kStandard, {"-bx", "NEWS"}, {}, Exited(2), {},
+       "{P}: unknown option '-x'\n" + usage, {}, ""},
+      {"-o at the end", Start::kStandard, {"-b", "-o"}, {}, Exited(2), {},
+       "{P}: option '-o' needs an argument (the bulletins' base name)\n" + usage, {}, ""},
+      {"standard input without -o", Start::kStandard, {"-b", "-"}, "text\n", Exited(2), {},
+       "{P}: a text file of '-' (standard input) needs -o BASE to name the bulletins\n" + usage,
+       {}, ""},
+      {"--batch without a text file", Start::kStandard, {"--batch"}, {}, Exited(2), {},
+       "{P}: '--batch' needs the name of a text file\n" + usage, {}, ""},
+      {"-o without --batch", Start::kStandard, {"-o", "OUT", "NEWS"}, {}, Exited(2), {},
+       "{P}: '-o' (--output) works only with --batch\n" + usage, {}, ""},
+      {"--check with a text file", Start::kStandard, {"--check", "NEWS"}, {}, Exited(2), {},
+       "{P}: '--check' takes no text file and no other option\n" + usage, {}, ""},
+      {"batch", Start::kStandard, {"--batch", "NEWS"}, {}, Exited(0), {}, "", news, "NEWS"},
+      {"batch with y", Start::kStandard, {"-b", "NEWS", "y"}, {}, Exited(0), {}, "", news,
+       "NEWS", true},
+      {"words behind the text file are no options", Start::kStandard, {"-b", "NEWS", "--help"},
+       {}, Exited(0), {}, "", news, "NEWS"},
+      {"-o", Start::kStandard, {"-b", "-o", "OUT", "NEWS", "Y"}, {}, Exited(0), {}, "", out,
+       "OUT", true},
+      {"--output=", Start::kStandard, {"--output=OUT", "--bat", "NEWS"}, {}, Exited(0), {}, "",
+       out, "OUT"},
+      {"standard input", Start::kStandard, {"-bo", "OUT", "-"}, Fixture("NEWS"), Exited(0), {},
+       "", out, "OUT"},
+      {"a text file named like an option", Start::kDashNews, {"-b", "--", "-NEWS"}, {},
+       Exited(0), {}, "", {"-NEWS.ANS", "-NEWS.MON", "-NEWS.ASC"}, "-NEWS"},
+      // Without --batch it is the interactive program, which needs a terminal.
+      {"-- in front of an interactive run", Start::kDashNews, {"--", "-NEWS"}, {},
+       Exited(ENXIO), {},
+       "{P}: cannot open the terminal /dev/tty: No such device or address (Quillpost is an "
+       "interactive program; run it in a terminal, or with --batch from a script)\n", {}, ""},
+      {"batch of a missing text", Start::kStandard, {"-b", "MISSING"}, {}, Exited(252), {},
+       "{P}: MISSING: No such file or directory\n", {}, ""},
+      {"batch with a faulty QUILL.CFG", Start::kBadConfig, {"-b", "NEWS"}, {}, Exited(254), {},
+       "{P}: " + kBadLine2, {}, ""},
+      {"batch without QUILL.CFG", Start::kNoConfig, {"-b", "NEWS"}, {}, Exited(252), {},
+       "{P}: QUILL.CFG: No such file or directory\n", {}, ""},
+      {"batch onto its own text", Start::kEmptySuffix, {"-b", "NEWS"}, {}, Exited(252), {},
+       "{P}: NEWS: it is the text file NEWS itself\n", {}, ""},
+      {"batch onto a full disk", Start::kColourOnDevFull, {"-b", "-o", "OUT", "NEWS"}, {},
+       Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {"OUT.MON", "OUT.ASC"},
+       ""},
+  };
+  // clang-format on
+}
+
+void Prepare(Board& board, Start start) {
+  board.Write("NEWS", Fixture("NEWS"));
+  switch (start) {
+    case Start::kStandard:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      break;
+    case Start::kBadConfig:
+      board.Write("QUILL.CFG", ConfigWith({{2, "16"}}));
+      break;
+    case Start::kNoConfig:
+      break;
+    case Start::kEmptySuffix:
+      board.Write("QUILL.CFG", ConfigWith({{5, ""}}));
+      break;
+    case Start::kDashNews:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      board.Write("-NEWS", Fixture("NEWS"));
+      break;
+    case Start::kColourOnDevFull:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      board.Symlink("OUT.ANS", "/dev/full");
+      break;
+  }
+}
+
+TEST_P(CommandLineTest, Table) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.what);
+    Board rowBoard;
+    Prepare(rowBoard, row.start);
+    const std::vector<std::string> before = rowBoard.Names();
+    RunOptions options = Options(rowBoard, row.arguments);
+    options.input = row.input;
+    const DetachedResult result = RunDetached(options);
+
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.standardError, Named(row.err));
+    if (row.out.empty()) {
+      EXPECT_EQ(result.standardOutput, "");
+    } else {
+      std::size_t at = 0;
+      for (const std::string& part : row.out) {
+        const std::size_t found = result.standardOutput.find(Named(part), at);
+        EXPECT_NE(found, std::string::npos) << "\"" << Named(part) << "\" in\n"
+                                            << result.standardOutput;
+        if (found != std::string::npos) at = found + part.size();
+      }
+    }
+
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), row.made.begin(), row.made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rowBoard.Names(), expected);
+    EXPECT_EQ(rowBoard.Read("NEWS"), Fixture("NEWS"));
+    if (!row.bulletins.empty()) ExpectBulletinsFromNews(rowBoard, row.bulletins, row.scrollStop);
+  }
+}
+
+// A batch run makes the bulletins of an interactive run with the same
+// arguments byte for byte, but for the moment in the header: the same date
+// on the pinned clock, a few seconds apart in the time of day.
+TEST_P(CommandLineTest, BatchBulletinsAreThoseOfAnInteractiveRun) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> flag;
+  };
+  const Case cases[] = {{Fixture("NEWS"), {"y"}}, {NumberedLines(3000), {}}};
+  for (const Case& c : cases) {
+    Board interactive;
+    interactive.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    interactive.Write("NEWS", c.text);
+    std::vector<std::string> arguments = {"NEWS"};
+    arguments.insert(arguments.end(), c.flag.begin(), c.flag.end());
+    TerminalRun run(Options(interactive, arguments));
+    PassPrompt(run);
+    ASSERT_EQ(run.WaitExit(60s), Exited(0)) << run.Describe();
+
+    Board batch;
+    batch.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+    batch.Write("NEWS", c.text);
+    arguments.insert(arguments.begin(), "--batch");
+    const DetachedResult result = RunDetached(Options(batch, arguments));
+    ASSERT_EQ(result.status, Exited(0)) << result.standardError;
+
+    for (const std::string& suffix : kSuffixes) {
+      SCOPED_TRACE("NEWS" + suffix);
+      const Restamped fromRun = WithGoldenStamp(interactive.Read("NEWS" + suffix).value_or(""));
+      const Restamped fromBatch = WithGoldenStamp(batch.Read("NEWS" + suffix).value_or(""));
+      EXPECT_TRUE(HeaderStampFits(run.Clock(), fromRun.date, fromRun.time));
+      ASSERT_FALSE(fromBatch.date.empty());
+      ASSERT_FALSE(fromBatch.time.empty());
+      if (!run.RealClock()) {
+        EXPECT_EQ(fromBatch.date, kRunDate);
+        EXPECT_GE(fromBatch.time, "09:04:07");
+        EXPECT_LT(fromBatch.time, fromRun.time);
+      }
+      EXPECT_EQ(fromBatch.bytes, fromRun.bytes);
+    }
+  }
+}
+
+// Ctrl-C or a kill during a batch run ends it by that signal, never with 0.
+// The text comes from a pipe that stays open, so the run is caught waiting
+// in the middle of its body.
+TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
+  board.Standard();
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    int text[2];
+    ASSERT_EQ(pipe2(text, O_CLOEXEC), 0);
+    const RunOptions options = Options({"--batch", "-o", "PIPED", "-"});
+    std::vector<std::string> words = {options.executable.string()};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<std::string> environment = RunEnvironment(options);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setsid();
+      dup2(text[0], 0);
+      if (chdir(board.Path().c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(text[0]);
+    const std::string lines = NumberedLines(100);
+    ASSERT_EQ(write(text[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+      waiting = SleepOf(pid) == Sleep::kInput;
+      if (!waiting) usleep(5000);
+    }
+    EXPECT_TRUE(waiting) << "the run never waited for its text";
+    kill(pid, signalNumber);
+    int waitStatus = 0;
+    ASSERT_EQ(waitpid(pid, &waitStatus, 0), pid);
+    close(text[1]);
+    EXPECT_TRUE(WIFSIGNALED(waitStatus)) << "status " << waitStatus;
+    if (WIFSIGNALED(waitStatus)) {
+      EXPECT_EQ(WTERMSIG(waitStatus), signalNumber);
+    }
+  }
+}
+
+// With a terminal there, the runs that need none leave it as it was: no
+// byte of theirs but their standard output reaches it, and no mode changes.
+TEST_P(CommandLineTest, RunsWithoutConsoleNeverTouchTheTerminal) {
+  board.Standard();
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"--help"}, {"--version"}, {"--check"}, {"--foo"}, {"-b", "NEWS", "y"}};
+  for (const std::vector<std::string>& arguments : commandLines) {
+    SCOPED_TRACE(arguments.front());
+    RunOptions options = Options(arguments);
+    options.separateStandardError = true;
+    TerminalRun run(options);
+    const ExitStatus status = run.WaitExit();
+    EXPECT_TRUE(status.exited) << run.Describe();
+    EXPECT_EQ(run.Log().find('\x1B'), std::string::npos) << run.Describe();
+    const termios now = run.ModesNow();
+    EXPECT_EQ(now.c_lflag, run.ModesBefore().c_lflag);
+    EXPECT_EQ(now.c_iflag, run.ModesBefore().c_iflag);
+    EXPECT_EQ(now.c_oflag, run.ModesBefore().c_oflag);
+    if (arguments.front() == "-b") {
+      EXPECT_EQ(run.Log(), "");
+      EXPECT_EQ(run.StandardError(), "");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, CommandLineTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+}  // namespace
+}  // namespace e2e
