@@ -187,10 +187,7 @@ void InstallSignalHandlers() {
                            SIGTRAP, SIGSYS, SIGXCPU}) {
     Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
   }
-  // A closed pipe or a file-size limit then fails its write, which is
-  // reported as an I/O error like any other.
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  IgnoreWriteSignals();
   // Ctrl-Z is an ordinary key here; a stop sent from elsewhere is declined
   // too, since a stopped run would leave the shell a terminal in raw mode.
   Ignore(SIGTSTP);
@@ -308,6 +305,13 @@ void ReturnCursor() {
 }
 
 }  // namespace
+
+void IgnoreWriteSignals() {
+  // A closed pipe or a file-size limit then fails its write, which is
+  // reported as an I/O error like any other.
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+}
 
 void OpenTerminal() {
   if (gTerminal >= 0) return;

@@ -21,6 +21,11 @@ inline constexpr int kTerminalTooSmall = 253;
 /// it is too small. A second call does nothing.
 void OpenTerminal();
 
+/// A closed pipe or a file-size limit fails the write instead of ending the
+/// process by its signal, so that the run reports it with its error number.
+/// OpenTerminal does it too; a run without a terminal calls it itself.
+void IgnoreWriteSignals();
+
 /// What the program knows of the terminal's cursor and pen; the console
 /// operations render into it before they hand their bytes to TerminalWrite.
 ScreenState& LiveScreen();

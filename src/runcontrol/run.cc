@@ -1,9 +1,7 @@
 #include "runcontrol/run.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/text_file.h"
 #include "composer/body_lines.h"
@@ -12,6 +10,7 @@
 #include "composer/header_block.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "console/terminal.h"
 #include "console/title_screen.h"
 #include "runcontrol/file_trouble.h"
 #include "runcontrol/job.h"
@@ -63,14 +62,6 @@ void MakeBulletins(const FrameStyle& style) {
   CloseBulletins();
 }
 
-void Ignore(int signalNumber) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signalNumber, &action, nullptr);
-}
-
 [[noreturn]] void FinishScreen() {
   ClearScreen();
   MoveCursor(1, 10);
@@ -115,11 +106,10 @@ void RunQuillpost(const CommandLine& line) {
 }
 
 void RunBatch(const CommandLine& line) {
-  // As in a run with the console: a closed pipe or a file-size limit fails
-  // its write, which ends the run with that error's number. Ctrl-C and
-  // SIGTERM keep their default and end the run by the signal.
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  // As in a run with the console, a failed write ends the run with its
+  // error number; Ctrl-C and SIGTERM keep their default and end the run by
+  // the signal.
+  IgnoreWriteSignals();
   gSettings = ReadSettings();
   const FrameStyle& style = RunFrameStyle(gSettings);
   BatchSetUp(gJob, gSettings, line);
