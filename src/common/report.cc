@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "common/write_all.h"
+
 namespace {
 
 // Room for any name the system accepts as a path component.
@@ -38,15 +40,6 @@ void ReportLine(std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) put(part);
   line[used++] = '\n';
   const int savedErrno = errno;
-  for (std::size_t done = 0; done < used;) {
-    const ssize_t written = write(STDERR_FILENO, line + done, used - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  WriteAll(STDERR_FILENO, line, used);
   errno = savedErrno;
 }

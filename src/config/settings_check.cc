@@ -1,16 +1,19 @@
 #include "config/settings_check.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <unistd.h>
 
-#include "common/cp437.h"
 #include "common/utf8_text.h"
+#include "common/write_all.h"
 #include "config/parse_number.h"
 #include "config/settings.h"
 #include "config/settings_fault.h"
+#include "console/cp437.h"
 #include "console/terminal.h"
 #include "runcontrol/file_trouble.h"
 
@@ -108,33 +111,15 @@ struct Checker {
 // that no byte of the file can act on the terminal the report is read on.
 void AppendUtf8(char* out, std::size_t& used, const Text& text) {
   for (char c : text.View()) {
-    const char32_t point = kCp437CodePoints[static_cast<unsigned char>(c)];
-    if (point < 0x80) {
-      out[used++] = static_cast<char>(point);
-    } else if (point < 0x800) {
-      out[used++] = static_cast<char>(0xC0 | (point >> 6));
-      out[used++] = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      out[used++] = static_cast<char>(0xE0 | (point >> 12));
-      out[used++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      out[used++] = static_cast<char>(0x80 | (point & 0x3F));
-    }
+    const std::string_view glyph = Cp437Utf8(static_cast<std::uint8_t>(c));
+    std::memcpy(out + used, glyph.data(), glyph.size());
+    used += glyph.size();
   }
   out[used++] = '\n';
 }
 
 void WriteOut(const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, count);
-    if (written > 0) {
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      RunTimeError(written < 0 ? errno : EIO, Text("standard output"));
-    }
-  }
+  if (!WriteAll(STDOUT_FILENO, bytes, count)) RunTimeError(errno, Text("standard output"));
 }
 
 TextFile gCheckedFile;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "common/report.h"
+#include "common/write_all.h"
 #include "console/screen.h"
 
 namespace {
@@ -63,24 +64,6 @@ void NoteCursorWritten() {
   gShared.terminalRow = gScreen.row;
 }
 
-// Writes everything, continuing short writes; false with errno set on failure.
-bool WriteAll(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = write(gTerminal, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // The terminal has hung up (a window shut, a line dropped): there is nothing
 // left to restore on it or to tell. Async-signal-safe; POLLHUP comes whatever
 // is asked for.
@@ -112,7 +95,7 @@ void RestoreTerminal() {
                                 gShared.bellChanged != 0};
     ScreenBytes out;
     AppendRestore(out, needs);
-    WriteAll(out.bytes, out.Length());
+    WriteAll(gTerminal, out.bytes, out.Length());
     SetModes(gSavedModes);
   }
   errno = savedErrno;
@@ -301,7 +284,7 @@ void ReturnCursor() {
   ScreenState at = gScreen;
   ScreenBytes out;
   AppendMove(out, at, gShared.terminalColumn, gShared.terminalRow);
-  if (!WriteAll(out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+  if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
 }
 
 }  // namespace
@@ -382,7 +365,7 @@ void RunTimeError(int errorNumber, const Text& name) {
     AppendScreenText(out, gScreen, "\r\n", pen);
     AppendScreenText(out, gScreen, Text(message).View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
-    if (WriteAll(out.bytes, out.Length())) NoteCursorWritten();
+    if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
   }
   std::exit(error);
 }
@@ -391,7 +374,7 @@ void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnBreak();
   ReturnCursor();
-  if (!WriteAll(bytes.data(), bytes.size())) TerminalFailed(errno, device);
+  if (!WriteAll(gTerminal, bytes.data(), bytes.size())) TerminalFailed(errno, device);
   NoteCursorWritten();
 }
 
@@ -406,7 +389,7 @@ void ActOnBreak() {
   // While the terminal edits typed text it has echoed the ^C itself.
   AppendScreenText(out, gScreen, gTextTyping ? "\r\n" : "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
-  WriteAll(out.bytes, out.Length());
+  WriteAll(gTerminal, out.bytes, out.Length());
   NoteCursorWritten();
   std::exit(255);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/write_all.h"
 #include "console/console.h"
 #include "console/terminal.h"
 
@@ -56,18 +57,7 @@ bool CreateBulletinFile(BulletinFile& file, const Text& name) {
 }
 
 void FlushBulletinFile(BulletinFile& file) {
-  std::size_t done = 0;
-  while (done < file.used) {
-    ssize_t written = write(file.descriptor, file.buffer + done, file.used - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      // A write that takes nothing without an error would loop for ever.
-      RunTimeError(written < 0 ? errno : EIO, file.name);
-    }
-  }
+  if (!WriteAll(file.descriptor, file.buffer, file.used)) RunTimeError(errno, file.name);
   file.used = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/report.h"
+#include "common/write_all.h"
 #include "console/terminal.h"
 
 namespace {
@@ -62,15 +63,8 @@ constexpr std::string_view kSynopsis =
     " [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
 
 void WriteOut(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      RunTimeError(written < 0 ? errno : EIO, Text("standard output"));
-    }
+  if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
+    RunTimeError(errno, Text("standard output"));
   }
 }
 
@@ -158,6 +152,6 @@ void UsageError(const Text& reason) {
   ReportLine({reason.View()});
   // Standard error may be gone; the exit code says it all the same.
   const PageText usage = UsageLine(ProgramName());
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, usage.bytes, usage.length);
+  WriteAll(STDERR_FILENO, usage.bytes, usage.length);
   std::exit(2);
 }
