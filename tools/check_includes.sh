@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Fails when the includes of src/ go round in a circle. A header and its .cc
-# are one unit (console/terminal.h and console/terminal.cc are
-# console/terminal), so a circle is a unit that, through the `#include "..."`
-# lines of its files, comes to include itself: two units that use each other
-# are one concern split in two, or a lower one reaching up.
+# Fails when the includes of src/ go round in a circle or reach up a layer.
+# A header and its .cc are one unit (console/terminal.h and
+# console/terminal.cc are console/terminal), so a circle is a unit that,
+# through the `#include "..."` lines of its files, comes to include itself:
+# two units that use each other are one concern split in two, or a lower one
+# reaching up. The folders are layers, each standing only on those below:
+# common at the bottom, config and console on it, composer on those,
+# runcontrol on top; src/testing and the *_test.cc files may include anything.
 #
-#   tools/check_includes.sh     prints each circle with the lines that make it
+#   tools/check_includes.sh     prints each circle and each upward include
+#                               with the lines that make it
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,7 +23,19 @@ find . -name '*.cc' -o -name '*.h' | sed 's|^\./||' | sort |
   done |
   awk '
     function unit(path) { sub(/\.[^.\/]*$/, "", path); return path }
+    function folder(path) { sub(/\/.*/, "", path); return path }
+    BEGIN {
+      layer["common"] = 0; layer["config"] = 1; layer["console"] = 1
+      layer["composer"] = 2; layer["runcontrol"] = 3
+    }
     {
+      fromFolder = folder($1); toFolder = folder($2)
+      if (fromFolder != "testing" && $1 !~ /_test\.cc$/ && fromFolder != toFolder &&
+          (!(fromFolder in layer) || !(toFolder in layer) ||
+           layer[toFolder] >= layer[fromFolder])) {
+        print "upward include: src/" $1 " includes \"" $2 "\""
+        upward++
+      }
       from = unit($1); to = unit($2)
       if (from == to || (from SUBSEP to) in evidence) next
       evidence[from, to] = "src/" $1 " includes \"" $2 "\""
@@ -59,8 +75,7 @@ find . -name '*.cc' -o -name '*.h' | sed 's|^\./||' | sort |
         sorted[j + 1] = u
       }
       for (i = 1; i <= n; i++) if (state[sorted[i]] == 0) visit(sorted[i])
-      if (circles > 0) {
-        print circles " include circle(s) in src/" > "/dev/stderr"
-        exit 1
-      }
+      if (circles > 0) print circles " include circle(s) in src/" > "/dev/stderr"
+      if (upward > 0) print upward " upward include(s) in src/" > "/dev/stderr"
+      if (circles > 0 || upward > 0) exit 1
     }'

@@ -2,16 +2,30 @@
 #define QUILLPOST_COMMON_CP437_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // Code page 437 as a PC text screen draws it: every one of the 256 bytes is a
 // glyph, the control range included.
 
-/// The Unicode code point of the glyph a PC screen shows for each byte. 0x00
-/// shows as a blank and 0xFF (the hard space) as a no-break space.
+/// One glyph: the Unicode code point a PC screen shows for its byte, and that
+/// code point as UTF-8 (every one is below U+10000, so three bytes are enough).
+struct Cp437Glyph {
+  char32_t codePoint;
+  char utf8[3];
+  std::uint8_t length;
+
+  constexpr std::string_view Utf8() const { return {utf8, length}; }
+};
+
+namespace cp437_internal {
+
+// The code points by byte. 0x00 shows as a blank and 0xFF (the hard space) as
+// a no-break space.
 // clang-format off
-inline constexpr std::array<char32_t, 256> kCp437CodePoints = {
+inline constexpr std::array<char32_t, 256> kCodePoints = {
     // 0x00-0x0F: blank, faces, card suits, bullets, gender signs, notes, sun.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -52,6 +66,50 @@ inline constexpr std::array<char32_t, 256> kCp437CodePoints = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 // clang-format on
+
+constexpr Cp437Glyph MakeGlyph(char32_t codePoint) {
+  if (codePoint < 0x80) return {codePoint, {static_cast<char>(codePoint), 0, 0}, 1};
+  if (codePoint < 0x800) {
+    return {codePoint,
+            {static_cast<char>(0xC0 | (codePoint >> 6)),
+             static_cast<char>(0x80 | (codePoint & 0x3F)), 0},
+            2};
+  }
+  return {codePoint,
+          {static_cast<char>(0xE0 | (codePoint >> 12)),
+           static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (codePoint & 0x3F))},
+          3};
+}
+
+constexpr std::array<Cp437Glyph, 256> MakeGlyphs() {
+  std::array<Cp437Glyph, 256> glyphs{};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = MakeGlyph(kCodePoints[i]);
+  return glyphs;
+}
+
+}  // namespace cp437_internal
+
+/// The glyph of every byte, made at compile time.
+inline constexpr std::array<Cp437Glyph, 256> kCp437Glyphs = cp437_internal::MakeGlyphs();
+
+static_assert(kCp437Glyphs[0xC4].Utf8() == "\xE2\x94\x80",
+              "0xC4 is the horizontal box line U+2500");
+static_assert(kCp437Glyphs[0xFF].Utf8() == "\xC2\xA0", "the hard space is a no-break space");
+static_assert(kCp437Glyphs['A'].Utf8() == "A");
+
+/// The UTF-8 bytes of the glyph of `byte`.
+inline std::string_view Cp437Utf8(std::uint8_t byte) { return kCp437Glyphs[byte].Utf8(); }
+
+/// The most bytes one glyph takes on its way to the terminal.
+inline constexpr std::size_t kLongestGlyph = 3;
+
+/// Writes the glyph of `byte` as the terminal needs it into `to`, which has
+/// room for kLongestGlyph bytes, and returns how many it wrote: UTF-8, or on a
+/// terminal that itself speaks CP437 the byte unchanged, except that the
+/// control range, which such a terminal would obey rather than draw, becomes
+/// a blank (0x00) or "?".
+std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal);
 
 /// The byte whose character is `codePoint` where code page 437 has it from
 /// 0x20 up: ASCII from the blank to the tilde, and the letters and signs of

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/terminal.h"
+#include "common/fatal.h"
 
 namespace {
 
@@ -20,8 +20,9 @@ bool ReadMore(TextFile& file) {
   const std::size_t room = TextFile::kBufferSize - file.end;
   for (;;) {
     const std::size_t size = file.readSize < room ? file.readSize : room;
-    ssize_t got = file.typed ? static_cast<ssize_t>(TerminalReadText(file.buffer + file.end, size))
-                             : read(file.descriptor, file.buffer + file.end, size);
+    ssize_t got = file.typed != nullptr
+                      ? static_cast<ssize_t>(file.typed(file.buffer + file.end, size))
+                      : read(file.descriptor, file.buffer + file.end, size);
     if (got > 0) {
       file.end += static_cast<std::size_t>(got);
       return true;
@@ -91,18 +92,12 @@ void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
   file.start = file.end = 0;
   file.physicalEnd = false;
   file.atStart = true;
-  file.typed = false;
+  file.typed = nullptr;
 }
 
-bool OpenTextFile(TextFile& file, const Text& name) {
-  if (name.Empty()) {
-    AttachTextFile(file, STDIN_FILENO, name);
-    file.typed = IsConsoleTerminal(STDIN_FILENO);
-    return true;
-  }
-  const NulTerminated path(name);
-  int descriptor = open(path.chars, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+int OpenForReading(const Text& name, int flags) {
+  int descriptor = open(NulTerminated(name).chars, O_RDONLY | flags);
+  if (descriptor < 0) return -1;
   // A directory opens on Linux but holds no text: it counts as a file that
   // cannot be opened, as it does everywhere else.
   struct stat status;
@@ -110,8 +105,19 @@ bool OpenTextFile(TextFile& file, const Text& name) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     close(descriptor);
     errno = error;
-    return false;
+    return -1;
   }
+  return descriptor;
+}
+
+bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader) {
+  if (name.Empty()) {
+    AttachTextFile(file, STDIN_FILENO, name);
+    file.typed = typedReader;
+    return true;
+  }
+  const int descriptor = OpenForReading(name, O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
   AttachTextFile(file, descriptor, name);
   return true;
 }
@@ -161,17 +167,9 @@ bool FileExists(const Text& name) {
 
 bool FileReadable(const Text& name) {
   if (name.Empty()) return true;
-  char path[Text::kCapacity + 1];
-  std::memcpy(path, name.chars, static_cast<std::size_t>(name.Length()));
-  path[name.Length()] = '\0';
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
-  int descriptor = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int descriptor = OpenForReading(name, O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return false;
-  // A directory opens for reading but holds no text, as OpenTextFile finds.
-  struct stat status;
-  const bool refused = fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode);
-  const int error = refused && S_ISDIR(status.st_mode) ? EISDIR : errno;
   close(descriptor);
-  errno = error;
-  return !refused;
+  return true;
 }

@@ -2,9 +2,15 @@
 #define QUILLPOST_COMMON_TEXT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/text.h"
+
+/// Reads typed text as read(2) does: at least one byte, 0 at the end of the
+/// text; it ends the run itself on a failure. The console provides one for
+/// text typed at its terminal.
+using TextReader = std::size_t (*)(std::uint8_t* buffer, std::size_t size);
 
 /// A text file read line by line through a buffer of its own.
 struct TextFile {
@@ -20,17 +26,21 @@ struct TextFile {
   bool physicalEnd = false;
   /// Nothing has been taken yet, so a byte order mark may still come.
   bool atStart = true;
-  /// Standard input left at the console's terminal: the operator types the
-  /// text, with the terminal's line editing.
-  bool typed = false;
+  /// Where the bytes come from in place of read(2): standard input left at
+  /// the console's terminal, where the operator types the text.
+  TextReader typed = nullptr;
   unsigned char buffer[kBufferSize];
 };
 
-/// Opens `name` for reading; the empty name is standard input, read as typed
-/// text when it is the console's terminal. False when the
-/// file cannot be opened or is a directory (errno says why, EISDIR for a
-/// directory); nothing is reported.
-[[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name);
+/// Opens `name` for reading with `flags` besides O_RDONLY: the descriptor, or
+/// -1 when it cannot be opened or is a directory (errno says why, EISDIR for
+/// a directory, which opens on Linux but holds no text).
+int OpenForReading(const Text& name, int flags);
+
+/// Opens `name` for reading; the empty name is standard input, read through
+/// `typedReader` when one is given. False when the file cannot be opened or is
+/// a directory (errno says why, EISDIR for a directory); nothing is reported.
+[[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader = nullptr);
 
 /// Reads from an already open descriptor (tests, standard input).
 void AttachTextFile(TextFile& file, int descriptor, const Text& name);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/fatal.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "config/settings_fault.h"
@@ -67,9 +68,6 @@ std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault = nul
 /// complete settings and a FrameStyleNumber in 1..4; a missing file ends the
 /// run in FileTrouble, a faulty one in ConfigError.
 Settings ReadSettings();
-
-/// Exit code of ConfigError: a refused QUILL.CFG is a failure to a script.
-inline constexpr int kConfigErrorExit = 254;
 
 /// The configuration error screen: its two rows, then on row 13 `reason`,
 /// the sentence of the SettingsFault that refused the file; ends the process

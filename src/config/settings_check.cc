@@ -8,13 +8,13 @@
 
 #include <unistd.h>
 
+#include "common/cp437.h"
+#include "common/decimal.h"
+#include "common/fatal.h"
 #include "common/utf8_text.h"
-#include "common/write_all.h"
 #include "config/parse_number.h"
 #include "config/settings.h"
 #include "config/settings_fault.h"
-#include "console/cp437.h"
-#include "console/terminal.h"
 #include "runcontrol/file_trouble.h"
 
 namespace {
@@ -33,14 +33,9 @@ constexpr std::string_view kStyleNames[5] = {
 };
 // clang-format on
 
-void AppendNumber(Text& text, int value) {
-  if (value >= 10) AppendNumber(text, value / 10);
-  text.Append(static_cast<char>('0' + value % 10));
-}
-
 Text Reported(bool ok, int line, std::string_view what) {
   Text report(ok ? "ok     Line " : "FAULT  Line ");
-  AppendNumber(report, line);
+  AppendDecimal(report, static_cast<std::uint32_t>(line));
   report.Append(" (");
   report.Append(kSettingNames[line - 1]);
   report.Append("): ");
@@ -88,7 +83,7 @@ struct Checker {
     }
     const int value = *ParseNumber(text);
     Text meaning;
-    AppendNumber(meaning, value);
+    AppendDecimal(meaning, static_cast<std::uint32_t>(value));
     meaning.Append(", ");
     meaning.Append(line == 8 ? kStyleNames[value] : kColourNames[value]);
     check.lines[line - 1] = Reported(true, line, meaning.View());
@@ -116,10 +111,6 @@ void AppendUtf8(char* out, std::size_t& used, const Text& text) {
     used += glyph.size();
   }
   out[used++] = '\n';
-}
-
-void WriteOut(const char* bytes, std::size_t count) {
-  if (!WriteAll(STDOUT_FILENO, bytes, count)) RunTimeError(errno, Text("standard output"));
 }
 
 TextFile gCheckedFile;
@@ -158,6 +149,6 @@ void ShowSettingsCheck() {
     verdict.Append(check.firstFault);
   }
   AppendUtf8(out, used, verdict);
-  WriteOut(out, used);
+  WriteOut(STDOUT_FILENO, std::string_view(out, used), Text("standard output"));
   std::exit(check.accepted ? 0 : kConfigErrorExit);
 }

@@ -1,5 +1,6 @@
 #include "config/settings_fault.h"
 
+#include "common/decimal.h"
 #include "config/parse_number.h"
 
 namespace {
@@ -7,11 +8,6 @@ namespace {
 // A line's own characters are shown up to this many, enough for any number
 // and short enough for one screen row with the rest of the sentence.
 constexpr int kQuotedLength = 20;
-
-void AppendNumber(Text& text, int value) {
-  if (value >= 10) AppendNumber(text, value / 10);
-  text.Append(static_cast<char>('0' + value % 10));
-}
 
 Text Quoted(const Text& text) {
   Text quoted("\"");
@@ -42,7 +38,7 @@ std::optional<Text> NumberLineFault(const Text& text, int highest) {
     case NumberFault::kNone:
       if (scan.value >= 0 && scan.value <= highest) return std::nullopt;
       why.Append(" is not a number from 0 to ");
-      AppendNumber(why, highest);
+      AppendDecimal(why, static_cast<std::uint32_t>(highest));
       break;
     case NumberFault::kTabBefore:
       why.Append(" has a tab before the number");
@@ -72,7 +68,7 @@ std::optional<Text> NumberLineFault(const Text& text, int highest) {
 
 SettingsFault LineFault(int line, const Text& why) {
   SettingsFault fault{line, Text("Line ")};
-  AppendNumber(fault.reason, line);
+  AppendDecimal(fault.reason, static_cast<std::uint32_t>(line));
   fault.reason.Append(" (");
   fault.reason.Append(kSettingNames[line - 1]);
   fault.reason.Append("): ");
@@ -87,7 +83,7 @@ SettingsFault MissingLineFault(int line, int lines) {
     return fault;
   }
   fault.reason.Append("has ");
-  AppendNumber(fault.reason, lines);
+  AppendDecimal(fault.reason, static_cast<std::uint32_t>(lines));
   fault.reason.Append(lines == 1 ? " line; it needs 11" : " lines; it needs 11");
   return fault;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "common/cp437.h"
 #include "common/utf8_text.h"
 #include "console/console_echo.h"
-#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/terminal.h"
 
@@ -303,3 +305,7 @@ void WriteConsoleEcho(std::string_view line) {
 
 // The device is the terminal, which stays open for the console's own use.
 void CloseConsoleEcho() { gEchoOpen = false; }
+
+TextReader TypedTextReader() {
+  return IsConsoleTerminal(STDIN_FILENO) ? TerminalReadText : nullptr;
+}

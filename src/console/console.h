@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "common/text_file.h"
 #include "console/screen.h"
 
 // The operator's 80 x 25 text screen, keyboard and speaker, on the controlling
@@ -47,6 +48,11 @@ Text ReadLine();
 /// as a UTF-8 text line is; any other name, and every name on a terminal
 /// that speaks CP437, byte for byte.
 Text ScreenName(const Text& name);
+
+/// The reader of text typed at the console's terminal, with the terminal's
+/// line editing, when standard input is that terminal; none when it is a
+/// pipe, a file or another terminal.
+TextReader TypedTextReader();
 
 /// True while a keystroke waits; consumes nothing.
 bool KeyWaiting();

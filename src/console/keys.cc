@@ -1,6 +1,6 @@
 #include "console/keys.h"
 
-#include "console/cp437.h"
+#include "common/cp437.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void FinishUtf8(KeyDecoder& decoder, KeyCodes& codes) {
       for (int shift = 6 * (length - 2); shift >= 0; shift -= 6) {
         codes.Append(static_cast<std::uint8_t>(0x80 | ((c >> shift) & 0x3F)));
       }
-    } else if (std::optional<std::uint8_t> byte = Cp437HighByte(c)) {
+    } else if (std::optional<std::uint8_t> byte = Cp437Byte(c)) {
       codes.Append(*byte);
     }
   }

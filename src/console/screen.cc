@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "common/decimal.h"
+
 // Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["),
 // all of them built in this file:
 //
@@ -46,17 +48,13 @@
 
 namespace {
 
-// Decimal digits without the library, which the restore may not call inside
-// a signal handler.
+// The digits of a parameter; WriteDecimal calls nothing, so the restore may
+// use it inside a signal handler. A negative value counts as 0.
 void AppendNumber(ScreenBytes& out, int value) {
-  char digits[12];
-  int count = 0;
-  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (count > 0) out.Append(digits[--count]);
+  char digits[kLongestDecimal];
+  const std::size_t count =
+      WriteDecimal(digits, value < 0 ? 0u : static_cast<std::uint32_t>(value));
+  out.Append(std::string_view(digits, count));
 }
 
 // LF: down one row; on row 25 the terminal scrolls its region 1..25, and the

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "common/cp437.h"
 
 // The screen model at the bottom of the console: what the program knows of the
 // terminal, and every byte sequence that changes it. Everything here is pure:

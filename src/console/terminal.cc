@@ -20,6 +20,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/decimal.h"
+#include "common/fatal.h"
 #include "common/report.h"
 #include "common/write_all.h"
 #include "console/screen.h"
@@ -287,6 +289,36 @@ void ReturnCursor() {
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
 }
 
+// How a run-time error shows while the console runs: "I/O error N: <text>
+// (<name>)" on a line of its own in the current attribute, and, when
+// standard error is not the screen itself, a record there. Written directly
+// rather than through TerminalWrite: a terminal that fails here has nothing
+// left to report to, so nothing can come back. A terminal that failed before
+// still gets it, unless it has hung up or was restored.
+void ShowRunTimeError(int error, const Text& name) {
+  Text message("I/O error ");
+  AppendDecimal(message, static_cast<std::uint32_t>(error));
+  message.Append(": ");
+  message.Append(std::strerror(error));
+  message.Append(" (");
+  message.Append(name);
+  message.Append(')');
+  if (!isatty(STDERR_FILENO)) {
+    ReportLine({message.View()});
+    ReportLine(
+        {"the run stopped there, so the bulletins are incomplete; mend the cause and "
+         "run it again"});
+  }
+  if (gShared.restored == 0 && !TerminalGone()) {
+    const Pen pen = gScreen.currentAttribute;
+    ScreenBytes out;
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    AppendScreenText(out, gScreen, message.View(), pen);
+    AppendScreenText(out, gScreen, "\r\n", pen);
+    if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
+  }
+}
+
 }  // namespace
 
 void IgnoreWriteSignals() {
@@ -317,7 +349,7 @@ void OpenTerminal() {
                  "%s: the terminal is %d x %d; Quillpost needs at least %d columns and %d "
                  "rows (resize the window and start again)\n",
                  ProgramName().data(), size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
-    std::exit(kTerminalTooSmall);
+    std::exit(kTerminalTooSmallExit);
   }
   if (tcgetattr(terminal, &gSavedModes) != 0) NoTerminal(errno);
   gTerminal = terminal;
@@ -328,6 +360,7 @@ void OpenTerminal() {
 
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
+  SetRunTimeErrorScreen(ShowRunTimeError);
   gShared.active = 1;
   gRawModes = RawModes(gSavedModes);
   if (tcsetattr(terminal, TCSANOW, &gRawModes) != 0) TerminalFailed(errno, kTerminalPath);
@@ -338,37 +371,6 @@ void OpenTerminal() {
 }
 
 ScreenState& LiveScreen() { return gScreen; }
-
-void RunTimeError(int errorNumber, const Text& name) {
-  const int error = errorNumber != 0 ? errorNumber : EIO;
-  if (gTerminal < 0) {
-    // No console (--batch, --check): the usual one line, nothing drawn.
-    ReportLine({name.View(), ": ", std::strerror(error)});
-    std::exit(error);
-  }
-  char message[400];
-  std::snprintf(message, sizeof message, "I/O error %d: %s (%.*s)", error, std::strerror(error),
-                name.Length(), name.chars);
-  // Standard error keeps a record when it is not the screen itself.
-  if (!isatty(STDERR_FILENO)) {
-    std::fprintf(stderr,
-                 "%s: %s\n%s: the run stopped there, so the bulletins are "
-                 "incomplete; mend the cause and run it again\n",
-                 ProgramName().data(), message, ProgramName().data());
-  }
-  // Written directly rather than through TerminalWrite: a terminal that
-  // fails here has nothing left to report to, so nothing can come back. A
-  // terminal that failed before still gets it, unless it has hung up.
-  if (gTerminal >= 0 && gShared.restored == 0 && !TerminalGone()) {
-    const Pen pen = gScreen.currentAttribute;
-    ScreenBytes out;
-    AppendScreenText(out, gScreen, "\r\n", pen);
-    AppendScreenText(out, gScreen, Text(message).View(), pen);
-    AppendScreenText(out, gScreen, "\r\n", pen);
-    if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
-  }
-  std::exit(error);
-}
 
 void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
@@ -391,7 +393,7 @@ void ActOnBreak() {
   // The break ends the run whether or not the terminal still takes the words.
   WriteAll(gTerminal, out.bytes, out.Length());
   NoteCursorWritten();
-  std::exit(255);
+  std::exit(kBreakExit);
 }
 
 bool TerminalPoll(int timeoutMilliseconds) {

@@ -12,9 +12,6 @@ struct ScreenState;
 // The controlling terminal itself: the one place that opens it, sets and
 // restores its modes, handles the signals, and reads and writes its bytes.
 
-/// Exit code when the terminal holds fewer than 80 columns or 25 rows.
-inline constexpr int kTerminalTooSmall = 253;
-
 /// Opens /dev/tty, checks its size, switches it to raw mode with Ctrl-C kept
 /// as the break, and registers the restore with atexit and the signals. Ends
 /// the process with a message on standard error when there is no terminal or
@@ -29,18 +26,6 @@ void IgnoreWriteSignals();
 /// What the program knows of the terminal's cursor and pen; the console
 /// operations render into it before they hand their bytes to TerminalWrite.
 ScreenState& LiveScreen();
-
-/// Ends the run after an input/output operation that the program does not test
-/// itself has failed, the terminal's own among them: shows "I/O error N: <text>
-/// (<name>)" on a line of its own in the current attribute and exits with N
-/// (EIO when `errorNumber` is 0, so that a failure never exits 0). When
-/// standard error is not the screen it gets the message too. The message and
-/// the restore go to the terminal even after it has failed, a failure of
-/// theirs changing nothing (the run still ends with N); only a terminal that
-/// has hung up gets neither.
-/// With no terminal open (--batch, --check) it is only `<program>: <name>:
-/// <text>` on standard error.
-[[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands `bytes` to the terminal in one write (short writes continued). A
 /// failure ends the run as an I/O error on `device`. A pending break is acted

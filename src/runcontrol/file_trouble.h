@@ -1,10 +1,8 @@
 #ifndef QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_
 #define QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_
 
+#include "common/fatal.h"
 #include "common/text.h"
-
-/// Exit code of FileTrouble.
-inline constexpr int kFileTroubleExit = 252;
 
 /// The fatal file error screen for `name`: rows 10 and 11 red on black, row
 /// 13 the `cause` in the same colours, a beep, five seconds, then exit code

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/fatal.h"
 #include "common/write_all.h"
 #include "console/console.h"
-#include "console/terminal.h"
 
 namespace {
 

@@ -26,8 +26,8 @@ Job gJob;
 TextFile gSourceFile;
 OutputSet gOutputSet;
 
-void OpenBulletins() {
-  if (!OpenTextFile(gSourceFile, gJob.SourceName)) {
+void OpenBulletins(TextReader typedText) {
+  if (!OpenTextFile(gSourceFile, gJob.SourceName, typedText)) {
     FileTrouble(gJob.SourceName, SystemCause(errno));
   }
   // Creating a bulletin truncates it, so one that is the source, or an earlier
@@ -53,9 +53,10 @@ void CloseBulletins() {
 }
 
 // The part of the run that both ways share: the files, from opening the
-// source to closing the bulletins.
-void MakeBulletins(const FrameStyle& style) {
-  OpenBulletins();
+// source to closing the bulletins. Text that standard input brings is read
+// through `typedText` when one is given.
+void MakeBulletins(const FrameStyle& style, TextReader typedText) {
+  OpenBulletins(typedText);
   WriteHeader(gOutputSet, gSettings, style);
   WriteBodyLines(gOutputSet, gSourceFile, gSettings, style);
   WriteClosingBlock(gOutputSet, gSettings, style, gJob.ScrollStop);
@@ -97,7 +98,7 @@ void RunQuillpost(const CommandLine& line) {
     InteractiveSetUp(gJob, gSettings);
   }
   ClearScreen();
-  MakeBulletins(style);
+  MakeBulletins(style, TypedTextReader());
   Pause(3000);
   // Back to bright white on black for whatever the console shows next.
   WriteConsoleEcho(AnsiAttribute(0x0F).View());
@@ -113,6 +114,6 @@ void RunBatch(const CommandLine& line) {
   gSettings = ReadSettings();
   const FrameStyle& style = RunFrameStyle(gSettings);
   BatchSetUp(gJob, gSettings, line);
-  MakeBulletins(style);
+  MakeBulletins(style, nullptr);
   std::exit(0);
 }

@@ -1,14 +1,13 @@
 #include "runcontrol/usage.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "common/fatal.h"
 #include "common/report.h"
 #include "common/write_all.h"
-#include "console/terminal.h"
 
 namespace {
 
@@ -61,12 +60,6 @@ constexpr std::string_view kCLibrary = "a C library that the compiler does not n
 // The synopsis behind "Usage: <program>"; the help text repeats its parts.
 constexpr std::string_view kSynopsis =
     " [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
-
-void WriteOut(int descriptor, std::string_view bytes) {
-  if (!WriteAll(descriptor, bytes.data(), bytes.size())) {
-    RunTimeError(errno, Text("standard output"));
-  }
-}
 
 }  // namespace
 
@@ -139,12 +132,12 @@ PageText VersionText(std::string_view program) {
 }
 
 void ShowHelp() {
-  WriteOut(STDOUT_FILENO, HelpText(ProgramName()).View());
+  WriteOut(STDOUT_FILENO, HelpText(ProgramName()).View(), Text("standard output"));
   std::exit(0);
 }
 
 void ShowVersion() {
-  WriteOut(STDOUT_FILENO, VersionText(ProgramName()).View());
+  WriteOut(STDOUT_FILENO, VersionText(ProgramName()).View(), Text("standard output"));
   std::exit(0);
 }
 
@@ -153,5 +146,5 @@ void UsageError(const Text& reason) {
   // Standard error may be gone; the exit code says it all the same.
   const PageText usage = UsageLine(ProgramName());
   WriteAll(STDERR_FILENO, usage.bytes, usage.length);
-  std::exit(2);
+  std::exit(kUsageErrorExit);
 }

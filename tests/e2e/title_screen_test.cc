@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "common/cp437.h"
 #include "console/screen.h"
 #include "console/title_screen.h"
 #include "harness/quillpost_fixture.h"
@@ -30,7 +30,7 @@ std::vector<std::string> DifferencesFromPicture(const TerminalScreen& screen) {
     // A full block is drawn as a blank in the block's colour, which may be
     // one of the bright ones.
     const bool block = character == kFullBlock;
-    const char32_t expected = character == 0x20 || block ? U' ' : kCp437CodePoints[character];
+    const char32_t expected = character == 0x20 || block ? U' ' : kCp437Glyphs[character].codePoint;
     std::string wrong;
     if (cell.Character() != expected) wrong += " character";
     if (cell.background != (block ? attribute & 0x0F : (attribute >> 4) & 7))

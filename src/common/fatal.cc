@@ -1,0 +1,30 @@
+#include "common/fatal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/report.h"
+#include "common/write_all.h"
+
+namespace {
+
+RunTimeErrorScreen gScreen = nullptr;
+
+}  // namespace
+
+void SetRunTimeErrorScreen(RunTimeErrorScreen screen) { gScreen = screen; }
+
+void RunTimeError(int errorNumber, const Text& name) {
+  const int error = errorNumber != 0 ? errorNumber : EIO;
+  if (gScreen != nullptr) {
+    gScreen(error, name);
+  } else {
+    ReportLine({name.View(), ": ", std::strerror(error)});
+  }
+  std::exit(error);
+}
+
+void WriteOut(int descriptor, std::string_view bytes, const Text& name) {
+  if (!WriteAll(descriptor, bytes.data(), bytes.size())) RunTimeError(errno, name);
+}
