@@ -44,104 +44,135 @@ const LongOption* FindLongOption(std::string_view name, bool& ambiguous) {
   return ambiguous ? nullptr : found;
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+// What the words in front of the text file's name asked for. `line.action`
+// is kRun until an option decides it (help, version, a refusal).
+struct Taken {
   CommandLine line;
   bool batch = false;
   bool check = false;
+};
+
+void Refuse(Taken& taken, std::string_view before, std::string_view word, std::string_view after) {
+  taken.line = Refused(before, word, after);
+}
+
+// The words behind the program's name, read one at a time.
+struct Words {
+  int argc;
+  const char* const* argv;
   int at = 1;
-  while (at < argc) {
-    const std::string_view word = argv[at];
+
+  bool More() const { return at < argc; }
+  std::string_view Next() { return argv[at++]; }
+};
+
+// One long option, `--name` or `--name=value`; the value of --output may
+// also be the next word.
+void TakeLongOption(std::string_view word, Words& words, Taken& taken) {
+  const std::string_view body = word.substr(2);
+  const std::size_t equals = body.find('=');
+  const std::string_view name = body.substr(0, equals);
+  bool ambiguous = false;
+  const LongOption* option = FindLongOption(name, ambiguous);
+  if (ambiguous)
+    return Refuse(taken, "option '", word.substr(0, 2 + name.size()), "' is ambiguous");
+  if (option == nullptr) return Refuse(taken, "unknown option '", word, "'");
+  if (!option->takesArgument && equals != std::string_view::npos) {
+    return Refuse(taken, "option '--", option->name, "' takes no argument");
+  }
+  switch (option->option) {
+    case Option::kHelp:
+      taken.line.action = Action::kHelp;
+      break;
+    case Option::kVersion:
+      taken.line.action = Action::kVersion;
+      break;
+    case Option::kBatch:
+      taken.batch = true;
+      break;
+    case Option::kCheck:
+      taken.check = true;
+      break;
+    case Option::kOutput:
+      if (equals != std::string_view::npos) {
+        taken.line.output = body.substr(equals + 1);
+      } else if (words.More()) {
+        taken.line.output = words.Next();
+      } else {
+        return Refuse(taken, "option '--", option->name,
+                      "' needs an argument (the bulletins' base name)");
+      }
+      taken.line.hasOutput = true;
+      break;
+    case Option::kNone:
+      break;
+  }
+}
+
+// Short options, grouped or alone; -o takes the rest of its word or the
+// next word.
+void TakeShortOptions(std::string_view word, Words& words, Taken& taken) {
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == 'b') {
+      taken.batch = true;
+    } else if (c == 'o') {
+      if (i + 1 < word.size()) {
+        taken.line.output = word.substr(i + 1);
+      } else if (words.More()) {
+        taken.line.output = words.Next();
+      } else {
+        return Refuse(taken, "option '-o' needs an argument (the bulletins' base name)", "", "");
+      }
+      taken.line.hasOutput = true;
+      return;
+    } else {
+      return Refuse(taken, "unknown option '-", std::string_view(&word[i], 1), "'");
+    }
+  }
+}
+
+// The options up to the first word that is none, or `--`; then the text
+// file's name and the flag behind it. Stops at the first option that decides
+// the action.
+Taken TakeWords(int argc, const char* const* argv) {
+  Taken taken;
+  Words words{argc, argv};
+  while (words.More() && taken.line.action == Action::kRun) {
+    const std::string_view word = argv[words.at];
     if (word == "--") {
-      ++at;
+      ++words.at;
       break;
     }
     // A lone "-" is a name (standard input), as for every Unix tool.
     if (word.size() < 2 || word[0] != '-') break;
-    ++at;
-
+    ++words.at;
     if (word[1] == '-') {
-      const std::string_view body = word.substr(2);
-      const std::size_t equals = body.find('=');
-      const std::string_view name = body.substr(0, equals);
-      bool ambiguous = false;
-      const LongOption* option = FindLongOption(name, ambiguous);
-      const std::string_view shown = word.substr(0, 2 + name.size());
-      if (ambiguous) return Refused("option '", shown, "' is ambiguous");
-      if (option == nullptr) return Refused("unknown option '", word, "'");
-      const std::string_view full = option->name;
-      if (!option->takesArgument && equals != std::string_view::npos) {
-        return Refused("option '--", full, "' takes no argument");
-      }
-      switch (option->option) {
-        case Option::kHelp:
-          line.action = Action::kHelp;
-          return line;
-        case Option::kVersion:
-          line.action = Action::kVersion;
-          return line;
-        case Option::kBatch:
-          batch = true;
-          break;
-        case Option::kCheck:
-          check = true;
-          break;
-        case Option::kOutput:
-          if (equals != std::string_view::npos) {
-            line.output = body.substr(equals + 1);
-          } else if (at < argc) {
-            line.output = argv[at++];
-          } else {
-            return Refused("option '--", full, "' needs an argument (the bulletins' base name)");
-          }
-          line.hasOutput = true;
-          break;
-        case Option::kNone:
-          break;
-      }
-      continue;
-    }
-
-    // Short options, grouped or alone; -o takes the rest of its word or the
-    // next word.
-    for (std::size_t i = 1; i < word.size(); ++i) {
-      const char c = word[i];
-      if (c == 'b') {
-        batch = true;
-      } else if (c == 'o') {
-        if (i + 1 < word.size()) {
-          line.output = word.substr(i + 1);
-        } else if (at < argc) {
-          line.output = argv[at++];
-        } else {
-          return Refused("option '-o' needs an argument (the bulletins' base name)", "", "");
-        }
-        line.hasOutput = true;
-        break;
-      } else {
-        return Refused("unknown option '-", std::string_view(&word[i], 1), "'");
-      }
+      TakeLongOption(word, words, taken);
+    } else {
+      TakeShortOptions(word, words, taken);
     }
   }
+  if (taken.line.action == Action::kRun && words.More()) {
+    taken.line.hasSource = true;
+    taken.line.source = words.Next();
+    if (words.More()) taken.line.flag = words.Next();
+  }
+  return taken;
+}
 
-  if (at < argc) {
-    line.hasSource = true;
-    line.source = argv[at];
-    if (at + 1 < argc) line.flag = argv[at + 1];
+CommandLine CheckLine(const Taken& taken) {
+  const CommandLine& line = taken.line;
+  if (taken.batch || line.hasOutput || line.hasSource) {
+    return Refused("'--check' takes no text file and no other option", "", "");
   }
+  CommandLine check = line;
+  check.action = Action::kCheck;
+  return check;
+}
 
-  if (check) {
-    if (batch || line.hasOutput || line.hasSource) {
-      return Refused("'--check' takes no text file and no other option", "", "");
-    }
-    line.action = Action::kCheck;
-    return line;
-  }
-  if (!batch) {
-    if (line.hasOutput) return Refused("'-o' (--output) works only with --batch", "", "");
-    return line;
-  }
+CommandLine BatchLine(const Taken& taken) {
+  CommandLine line = taken.line;
   if (!line.hasSource) return Refused("'--batch' needs the name of a text file", "", "");
   if (line.source == "-") {
     if (!line.hasOutput) {
@@ -152,4 +183,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   line.action = Action::kBatch;
   return line;
+}
+
+CommandLine RunLine(const Taken& taken) {
+  if (taken.line.hasOutput) return Refused("'-o' (--output) works only with --batch", "", "");
+  return taken.line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  const Taken taken = TakeWords(argc, argv);
+  if (taken.line.action != Action::kRun) return taken.line;
+  if (taken.check) return CheckLine(taken);
+  if (taken.batch) return BatchLine(taken);
+  return RunLine(taken);
 }
