@@ -26,7 +26,9 @@ void SetProgramName(const char* argv0) {
 
 std::string_view ProgramName() { return gProgramName; }
 
-void ReportLine(std::initializer_list<std::string_view> parts) {
+namespace {
+
+void Report(std::size_t width, std::initializer_list<std::string_view> parts) {
   char line[1024];
   std::size_t used = 0;
   const auto put = [&line, &used](std::string_view part) {
@@ -38,8 +40,42 @@ void ReportLine(std::initializer_list<std::string_view> parts) {
   put(ProgramName());
   put(": ");
   for (std::string_view part : parts) put(part);
+  if (width != 0) BreakLines(line, used, width);
   line[used++] = '\n';
   const int savedErrno = errno;
   WriteAll(STDERR_FILENO, line, used);
   errno = savedErrno;
+}
+
+}  // namespace
+
+void ReportLine(std::initializer_list<std::string_view> parts) { Report(0, parts); }
+
+void ReportWrapped(int width, std::initializer_list<std::string_view> parts) {
+  constexpr int kNarrowest = 40;
+  Report(static_cast<std::size_t>(width < kNarrowest ? kNarrowest : width), parts);
+}
+
+void BreakLines(char* text, std::size_t length, std::size_t width) {
+  std::size_t lineStart = 0;
+  // The last blank of the current line, where it may break; `length` for none.
+  std::size_t lastBlank = length;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != '\n' && i - lineStart >= width) {
+      // Character i would stand past the width: break at it when it is a
+      // blank, else at the line's last blank, if the line has one.
+      if (text[i] == ' ') text[lastBlank = i] = '\n';
+      if (lastBlank != length) {
+        text[lastBlank] = '\n';
+        lineStart = lastBlank + 1;
+        lastBlank = length;
+      }
+    }
+    if (text[i] == '\n') {
+      lineStart = i + 1;
+      lastBlank = length;
+    } else if (text[i] == ' ') {
+      lastBlank = i;
+    }
+  }
 }

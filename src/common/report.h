@@ -1,6 +1,7 @@
 #ifndef QUILLPOST_COMMON_REPORT_H_
 #define QUILLPOST_COMMON_REPORT_H_
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -18,5 +19,14 @@ std::string_view ProgramName();
 /// one write; a message that cannot be written is dropped, since there is
 /// nowhere left to say so. A message longer than 1,000 bytes is cut.
 void ReportLine(std::initializer_list<std::string_view> parts);
+
+/// ReportLine's message broken into lines of at most `width` columns (40 when
+/// `width` is smaller), for a terminal that would wrap it mid-word.
+void ReportWrapped(int width, std::initializer_list<std::string_view> parts);
+
+/// Turns blanks of `text` into line ends so that no line is longer than
+/// `width` characters where a blank allows it: each line takes as many words
+/// as fit. A word longer than `width` stands on a line of its own.
+void BreakLines(char* text, std::size_t length, std::size_t width);
 
 #endif  // QUILLPOST_COMMON_REPORT_H_

@@ -345,10 +345,15 @@ void OpenTerminal() {
   const bool sizeKnown =
       ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0;
   if (sizeKnown && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
-    std::fprintf(stderr,
-                 "%s: the terminal is %d x %d; Quillpost needs at least %d columns and %d "
-                 "rows (resize the window and start again)\n",
-                 ProgramName().data(), size.ws_col, size.ws_row, kScreenColumns, kScreenRows);
+    // Broken to the terminal's width: it would wrap a long line mid-word.
+    Text found;
+    AppendDecimal(found, size.ws_col);
+    found.Append(" columns and ");
+    AppendDecimal(found, size.ws_row);
+    found.Append(" rows");
+    ReportWrapped(size.ws_col, {"this terminal has ", found.View(),
+                                "; Quillpost needs at least 80 columns and 25 rows.\nMake the "
+                                "window larger and start again (in xterm: resize -s 25 80)."});
     std::exit(kTerminalTooSmallExit);
   }
   if (tcgetattr(terminal, &gSavedModes) != 0) NoTerminal(errno);

@@ -110,10 +110,14 @@ void TakeLongOption(std::string_view word, Words& words, Taken& taken) {
 }
 
 // Short options, grouped or alone; -o takes the rest of its word or the
-// next word.
+// next word, and -h (--help) wins over what follows.
 void TakeShortOptions(std::string_view word, Words& words, Taken& taken) {
   for (std::size_t i = 1; i < word.size(); ++i) {
     const char c = word[i];
+    if (c == 'h') {
+      taken.line.action = Action::kHelp;
+      return;
+    }
     if (c == 'b') {
       taken.batch = true;
     } else if (c == 'o') {

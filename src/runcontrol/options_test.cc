@@ -66,6 +66,8 @@ TEST(ParseCommandLine, Table) {
       {{"--help"},                    Action::kHelp,    nullptr, "", nullptr, ""},
       {{"--he"},                      Action::kHelp,    nullptr, "", nullptr, ""},
       {{"--help", "--foo"},           Action::kHelp,    nullptr, "", nullptr, ""},
+      {{"-h"},                        Action::kHelp,    nullptr, "", nullptr, ""},
+      {{"-bh", "--foo"},              Action::kHelp,    nullptr, "", nullptr, ""},
       {{"-b", "--version", "NEWS"},   Action::kVersion, nullptr, "", nullptr, ""},
       // Command lines that mean nothing.
       {{"--foo"},                     kError, nullptr, "", nullptr, "unknown option '--foo'"},

@@ -103,7 +103,7 @@ PageText HelpText(std::string_view program) {
       "                     suffix; needed when TEXTFILE is - (standard input)\n"
       "      --check        say what each line of QUILL.CFG means and whether it\n"
       "                     is valid\n"
-      "      --help         show this text\n"
+      "  -h, --help         show this text\n"
       "      --version      show the version and how the program was built\n"
       "  --                 end the options: the next word is TEXTFILE\n"
       "\n"

@@ -83,6 +83,8 @@ std::vector<Row> Rows() {
         "--check", "QUILL.CFG", "man {P}\n"}, "", {}, ""},
       {"help wins over what follows", Start::kNoConfig, {"--help", "--foo"}, {}, Exited(0),
        {"Usage: {P} "}, "", {}, ""},
+      {"-h is --help", Start::kNoConfig, {"-h"}, {}, Exited(0),
+       {"Usage: {P} [--] [TEXTFILE [y]]\n", "  -h, --help ", "man {P}\n"}, "", {}, ""},
       {"version", Start::kStandard, {"--version"}, {}, Exited(0),
        {"{P} 1.1\nBuilt with ", " for ", " Linux, "}, "", {}, ""},
       {"check of a good file", Start::kStandard, {"--check"}, {}, Exited(0),

@@ -258,14 +258,43 @@ auto ExpectConfigTrouble(std::string cause) {
   };
 }
 
-// A refusal of a terminal of `columns` x `rows` on standard error, naming
-// both, with nothing drawn.
+// A refusal of a terminal of `columns` x `rows` on standard error: the size
+// found and the size needed, then how to mend it, in lines that fit the
+// terminal (40 columns at the least), each holding as many words as fit;
+// nothing drawn.
 auto RefusedTerminal(int columns, int rows) {
   return [=](const TerminalRun& run, const Board&) {
     const std::string message = run.StandardError();
-    EXPECT_NE(message.find("quillpost"), std::string::npos) << message;
-    EXPECT_NE(message.find(std::to_string(columns)), std::string::npos) << message;
-    EXPECT_NE(message.find(std::to_string(rows)), std::string::npos) << message;
+    const std::size_t colon = message.find(": ");
+    ASSERT_NE(colon, std::string::npos) << message;
+    EXPECT_TRUE(message.starts_with("quillpost")) << message;
+    const std::vector<std::string> sentences = {
+        message.substr(0, colon) + ": this terminal has " + std::to_string(columns) +
+            " columns and " + std::to_string(rows) +
+            " rows; Quillpost needs at least 80 columns and 25 rows.",
+        "Make the window larger and start again (in xterm: resize -s 25 80)."};
+    const std::size_t width = static_cast<std::size_t>(std::max(columns, 40));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = message.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(message.substr(start, end - start));
+    }
+    std::size_t at = 0;
+    for (const std::string& sentence : sentences) {
+      std::string joined;
+      for (; at < lines.size() && joined.size() < sentence.size(); ++at) {
+        EXPECT_LE(lines[at].size(), width) << lines[at];
+        if (!joined.empty()) {
+          // The line before would have had no room for this line's first word.
+          const std::string firstWord = lines[at].substr(0, lines[at].find(' '));
+          EXPECT_GT(lines[at - 1].size() + 1 + firstWord.size(), width) << message;
+          joined += ' ';
+        }
+        joined += lines[at];
+      }
+      EXPECT_EQ(joined, sentence) << message;
+    }
+    EXPECT_EQ(at, lines.size()) << message;
     EXPECT_EQ(run.Log(), "") << "drew on a terminal it refused";
   };
 }
@@ -763,6 +792,26 @@ const std::vector<ExitPath> kExitPaths = {
      25,
      kFakeTime,
      79},
+    {"TerminalOfTenRows",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(80, 10),
+     false,
+     10},
+    {"TerminalOfFortyColumns",
+     {"NEWS"},
+     kNothing,
+     kJustEnd,
+     Exited(253),
+     "",
+     RefusedTerminal(40, 25),
+     false,
+     25,
+     kFakeTime,
+     40},
     // Ctrl-C, acted on at the next key read or screen write.
     {"BreakDuringTitle",
      {"NEWS"},
