@@ -15,8 +15,9 @@
 #include "common/text_file.h"
 #include "common/utf8_text.h"
 #include "config/parse_number.h"
-#include "config/settings.h"
+#include "config/parse_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "testing/config_bytes.h"
 #include "testing/memory_file.h"
 
 namespace {
@@ -27,17 +28,15 @@ struct NumericLine {
 };
 constexpr NumericLine kNumericLines[] = {{0, 7}, {1, 15}, {2, 15}, {3, 15}, {7, 4}};
 
-// Static: each reader's buffer is 64 KiB.
-TextFile configFile;
+// Static: the reader's buffer is 64 KiB.
 TextFile lineFile;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  const int configDescriptor = MemoryFile(Bytes(data, size));
-  AttachTextFile(configFile, configDescriptor, Text("QUILL.CFG"));
   SettingsFault fault;
-  const std::optional<Settings> settings = ParseSettings(configFile, &fault);
+  const std::optional<Settings> settings =
+      ParseSettings(SettingsLinesOf(Bytes(data, size)), &fault);
 
   const int lineDescriptor = MemoryFile(Bytes(data, size));
   AttachTextFile(lineFile, lineDescriptor, Text("QUILL.CFG"));
@@ -79,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                 settings->PauseLine == lines[10],
             "the names and the pause line are lines 9 to 11 as read");
   }
-  close(configDescriptor);
   close(lineDescriptor);
   return 0;
 }

@@ -16,8 +16,10 @@
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "config/parse_settings.h"
 #include "config/settings.h"
 #include "runcontrol/output_set.h"
+#include "runcontrol/settings_file.h"
 #include "testing/memory_file.h"
 
 namespace {
@@ -53,8 +55,10 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
 TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
   static TextFile file;
   ASSERT_TRUE(OpenTextFile(file, Text(kExampleBoard + "QUILL.CFG")));
-  std::optional<Settings> settings = ParseSettings(file);
+  static SettingsLines lines;
+  ReadSettingsLines(file, lines);
   close(file.descriptor);
+  std::optional<Settings> settings = ParseSettings(lines);
   ASSERT_TRUE(settings);
 
   for (std::uint8_t style = 1; style <= 4; ++style) {

@@ -2,12 +2,8 @@
 #define QUILLPOST_CONFIG_SETTINGS_H_
 
 #include <cstdint>
-#include <optional>
 
-#include "common/fatal.h"
 #include "common/text.h"
-#include "common/text_file.h"
-#include "config/settings_fault.h"
 
 /// The eleven box-drawing characters of one frame, code page 437.
 struct FrameStyle {
@@ -55,23 +51,5 @@ struct Settings {
 inline const FrameStyle& RunFrameStyle(const Settings& settings) {
   return FrameStyles[settings.FrameStyleNumber - 1];
 }
-
-/// Reads the eleven lines from `file`. Empty when a numeric line is not a
-/// number in its range; the lines behind the first bad one are not read. A
-/// FrameStyleNumber of 0 is left for the caller to draw. The names and the
-/// pause line are read as UTF-8 or code page 437, whichever they are; the
-/// numbers and the suffixes byte for byte. On failure `fault`, when given,
-/// says which line is wrong and why.
-std::optional<Settings> ParseSettings(TextFile& file, SettingsFault* fault = nullptr);
-
-/// Reads and tests QUILL.CFG in the working directory. Returns only with
-/// complete settings and a FrameStyleNumber in 1..4; a missing file ends the
-/// run in FileTrouble, a faulty one in ConfigError.
-Settings ReadSettings();
-
-/// The configuration error screen: its two rows, then on row 13 `reason`,
-/// the sentence of the SettingsFault that refused the file; ends the process
-/// with exit code 254.
-[[noreturn]] void ConfigError(const Text& reason);
 
 #endif  // QUILLPOST_CONFIG_SETTINGS_H_

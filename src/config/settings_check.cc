@@ -1,43 +1,19 @@
 #include "config/settings_check.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
-#include <unistd.h>
-
-#include "common/cp437.h"
 #include "common/decimal.h"
-#include "common/fatal.h"
-#include "common/utf8_text.h"
 #include "config/parse_number.h"
-#include "config/settings.h"
 #include "config/settings_fault.h"
-#include "runcontrol/file_trouble.h"
 
 namespace {
-
-// clang-format off
-constexpr std::string_view kColourNames[16] = {
-    "black", "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
-};
-constexpr std::string_view kStyleNames[5] = {
-    "one of the four styles, drawn at random for each run",
-    "double lines",
-    "single lines",
-    "double horizontal and single vertical lines",
-    "single horizontal and double vertical lines",
-};
-// clang-format on
 
 Text Reported(bool ok, int line, std::string_view what) {
   Text report(ok ? "ok     Line " : "FAULT  Line ");
   AppendDecimal(report, static_cast<std::uint32_t>(line));
   report.Append(" (");
-  report.Append(kSettingNames[line - 1]);
+  report.Append(kSettingLines[line - 1].name);
   report.Append("): ");
   report.Append(what);
   return report;
@@ -51,9 +27,8 @@ Text Quoted(const Text& text) {
 }
 
 struct Checker {
-  TextFile& file;
+  const SettingsLines& lines;
   SettingsCheck check;
-  int lines = 0;
   bool missingSeen = false;
 
   void Fault(int line, const SettingsFault& fault, std::string_view shown) {
@@ -62,9 +37,9 @@ struct Checker {
     check.accepted = false;
   }
 
-  void Number(int line, int highest) {
-    if (AtTextEnd(file)) {
-      const SettingsFault fault = MissingLineFault(line, lines);
+  void Number(int line, const SettingLine& setting) {
+    if (line > lines.count) {
+      const SettingsFault fault = MissingLineFault(line, lines.count);
       // The first missing number is the one the error screen names.
       Text shown("missing");
       if (!missingSeen) {
@@ -75,9 +50,8 @@ struct Checker {
       missingSeen = true;
       return;
     }
-    ++lines;
-    const Text text = ReadTextLine(file);
-    if (std::optional<Text> why = NumberLineFault(text, highest)) {
+    const Text text = SettingText(lines, line);
+    if (std::optional<Text> why = NumberLineFault(text, setting.highest)) {
       Fault(line, LineFault(line, *why), why->View());
       return;
     }
@@ -85,70 +59,40 @@ struct Checker {
     Text meaning;
     AppendDecimal(meaning, static_cast<std::uint32_t>(value));
     meaning.Append(", ");
-    meaning.Append(line == 8 ? kStyleNames[value] : kColourNames[value]);
+    meaning.Append(setting.valueNames[value]);
     check.lines[line - 1] = Reported(true, line, meaning.View());
   }
 
   // A text line that the file lacks is taken as empty, as ParseSettings does.
-  void Words(int line, bool decoded, std::string_view meaning) {
-    if (AtTextEnd(file)) {
+  void Words(int line, const SettingLine& setting) {
+    if (line > lines.count) {
       check.lines[line - 1] = Reported(true, line, "missing, so empty");
       return;
     }
-    ++lines;
-    Text shown = Quoted(decoded ? ReadDecodedLine(file) : ReadTextLine(file));
-    shown.Append(meaning);
+    Text shown = Quoted(SettingText(lines, line));
+    shown.Append(setting.use);
     check.lines[line - 1] = Reported(true, line, shown.View());
   }
 };
 
-// Code page 437 as UTF-8, control bytes as the glyphs a PC shows for them, so
-// that no byte of the file can act on the terminal the report is read on.
-void AppendUtf8(char* out, std::size_t& used, const Text& text) {
-  for (char c : text.View()) {
-    const std::string_view glyph = Cp437Utf8(static_cast<std::uint8_t>(c));
-    std::memcpy(out + used, glyph.data(), glyph.size());
-    used += glyph.size();
-  }
-  out[used++] = '\n';
-}
-
-TextFile gCheckedFile;
-
 }  // namespace
 
-SettingsCheck CheckSettings(TextFile& file) {
-  Checker checker{file, {}};
-  checker.Number(1, 7);
-  checker.Number(2, 15);
-  checker.Number(3, 15);
-  checker.Number(4, 15);
-  checker.Words(5, false, ", the colour bulletin's suffix");
-  checker.Words(6, false, ", the mono bulletin's suffix");
-  checker.Words(7, false, ", the plain bulletin's suffix");
-  checker.Number(8, 4);
-  checker.Words(9, true, ", in the header and the signature");
-  checker.Words(10, true, ", in the signature");
-  checker.Words(11, true, ", the last line when a scroll stop is asked for");
+SettingsCheck CheckSettings(const SettingsLines& lines) {
+  Checker checker{lines, {}};
+  for (int line = 1; line <= kSettingCount; ++line) {
+    const SettingLine& setting = kSettingLines[line - 1];
+    if (setting.kind == SettingKind::kNumber) {
+      checker.Number(line, setting);
+    } else {
+      checker.Words(line, setting);
+    }
+  }
   return checker.check;
 }
 
-void ShowSettingsCheck() {
-  const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(gCheckedFile, name)) {
-    FileTrouble(name, SystemCause(errno));
-  }
-  const SettingsCheck check = CheckSettings(gCheckedFile);
-  // Each report line is at most 255 characters of at most 3 bytes each.
-  static char out[12 * (3 * Text::kCapacity + 1)];
-  std::size_t used = 0;
-  for (const Text& line : check.lines) AppendUtf8(out, used, line);
-  Text verdict("QUILL.CFG is valid.");
-  if (!check.accepted) {
-    verdict = Text("QUILL.CFG is refused: ");
-    verdict.Append(check.firstFault);
-  }
-  AppendUtf8(out, used, verdict);
-  WriteOut(STDOUT_FILENO, std::string_view(out, used), Text("standard output"));
-  std::exit(check.accepted ? 0 : kConfigErrorExit);
+Text CheckVerdict(const SettingsCheck& check) {
+  if (check.accepted) return Text("QUILL.CFG is valid.");
+  Text verdict("QUILL.CFG is refused: ");
+  verdict.Append(check.firstFault);
+  return verdict;
 }

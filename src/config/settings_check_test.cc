@@ -3,31 +3,17 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
-#include "testing/memory_file.h"
+#include "config/parse_settings.h"
+#include "testing/config_bytes.h"
 
 namespace {
 
-TextFile gFile;
-
-SettingsCheck Check(const std::string& bytes) {
-  const int descriptor = MemoryFile(bytes);
-  AttachTextFile(gFile, descriptor, Text("QUILL.CFG"));
-  SettingsCheck check = CheckSettings(gFile);
-  close(descriptor);
-  return check;
-}
+SettingsCheck Check(const std::string& bytes) { return CheckSettings(SettingsLinesOf(bytes)); }
 
 std::optional<Settings> Parse(const std::string& bytes, SettingsFault& fault) {
-  const int descriptor = MemoryFile(bytes);
-  AttachTextFile(gFile, descriptor, Text("QUILL.CFG"));
-  std::optional<Settings> settings = ParseSettings(gFile, &fault);
-  close(descriptor);
-  return settings;
+  return ParseSettings(SettingsLinesOf(bytes), &fault);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -66,6 +52,7 @@ TEST(CheckSettings, SaysWhatEachLineMeans) {
   };
   // clang-format on
   for (int i = 0; i < 11; ++i) EXPECT_EQ(check.lines[i].View(), expected[i]) << "line " << i + 1;
+  EXPECT_EQ(CheckVerdict(check).View(), "QUILL.CFG is valid.");
 }
 
 TEST(CheckSettings, JudgesEveryLinePastTheFirstFault) {
@@ -79,6 +66,8 @@ TEST(CheckSettings, JudgesEveryLinePastTheFirstFault) {
   EXPECT_EQ(check.lines[7].View(),
             "FAULT  Line 8 (frame style): \"5\" is not a number from 0 to 4");
   EXPECT_EQ(check.firstFault.View(), "Line 2 (frame colour): \"16\" is not a number from 0 to 15");
+  EXPECT_EQ(CheckVerdict(check).View(),
+            "QUILL.CFG is refused: Line 2 (frame colour): \"16\" is not a number from 0 to 15");
 }
 
 TEST(CheckSettings, ShortFileNamesTheFirstMissingNumber) {

@@ -2,6 +2,7 @@
 
 #include "common/decimal.h"
 #include "config/parse_number.h"
+#include "config/settings_lines.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ SettingsFault LineFault(int line, const Text& why) {
   SettingsFault fault{line, Text("Line ")};
   AppendDecimal(fault.reason, static_cast<std::uint32_t>(line));
   fault.reason.Append(" (");
-  fault.reason.Append(kSettingNames[line - 1]);
+  fault.reason.Append(kSettingLines[line - 1].name);
   fault.reason.Append("): ");
   fault.reason.Append(why);
   return fault;

@@ -2,16 +2,8 @@
 #define QUILLPOST_CONFIG_SETTINGS_FAULT_H_
 
 #include <optional>
-#include <string_view>
 
 #include "common/text.h"
-
-/// What each line of QUILL.CFG holds, line 1 first, as messages name it.
-inline constexpr std::string_view kSettingNames[11] = {
-    "background colour", "frame colour", "text colour",  "highlight colour",
-    "colour suffix",     "mono suffix",  "plain suffix", "frame style",
-    "board name",        "sysop name",   "pause line",
-};
 
 /// Why QUILL.CFG is refused.
 struct SettingsFault {
@@ -27,7 +19,7 @@ struct SettingsFault {
 /// quoted by its first 20 characters.
 std::optional<Text> NumberLineFault(const Text& text, int highest);
 
-/// `Line <line> (<name>): <why>`.
+/// `Line <line> (<name>): <why>`, the name as the table of lines gives it.
 SettingsFault LineFault(int line, const Text& why);
 
 /// The fault of a file of `lines` lines that ends before numeric line

@@ -1,5 +1,5 @@
 #include "common/report.h"
-#include "config/settings_check.h"
+#include "runcontrol/check_report.h"
 #include "runcontrol/options.h"
 #include "runcontrol/run.h"
 #include "runcontrol/usage.h"

@@ -17,6 +17,7 @@
 #include "runcontrol/output_set.h"
 #include "runcontrol/same_file.h"
 #include "runcontrol/set_up.h"
+#include "runcontrol/settings_file.h"
 
 namespace {
 
