@@ -68,7 +68,6 @@ std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameS
   lines[0].colourText = FrameCode(settings);
   lines[0].colourText.Append("\x1B[2J");
   lines[0].colourText.Append(top);
-  lines[0].consoleText = lines[0].colourText;
 
   Text row;
   row.Append(77, ' ');
@@ -86,20 +85,19 @@ std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameS
   }
   lines[1].plainText = lines[1].monoText = row;
   lines[1].colourText = ColourBars(row, settings.HighlightColour, true, settings, style);
-  lines[1].consoleText = lines[1].colourText;
 
   const Text separator =
       RuledLine(style, style.LeftTee, style.RightTee, style.BottomTee, dateBar, timeBar);
-  lines[2].plainText = lines[2].monoText = lines[2].colourText = lines[2].consoleText = separator;
+  lines[2].plainText = lines[2].monoText = lines[2].colourText = separator;
   return lines;
 }
 
-void WriteHeader(OutputSet& out, const Settings& settings, const FrameStyle& style) {
+void WriteHeader(LineSink sink, const Settings& settings, const FrameStyle& style) {
   // One reading serves both texts, so that date and time never straddle midnight.
   std::time_t seconds = std::time(nullptr);
   std::tm now;
   localtime_r(&seconds, &now);
   for (const BulletinLine& line : ComposeHeader(settings, style, DateText(now), TimeText(now))) {
-    EmitLine(out, line);
+    sink.Emit(line);
   }
 }
