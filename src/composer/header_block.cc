@@ -1,5 +1,9 @@
 #include "composer/header_block.h"
 
+#include <cstddef>
+#include <string_view>
+
+#include "common/decimal.h"
 #include "composer/colour_codes.h"
 
 // Dates after 2038 must print right on 32-bit builds too.
@@ -23,15 +27,11 @@ Text RuledLine(const FrameStyle& style, char left, char right, char tee, int dat
 }  // namespace
 
 Text ZeroPad(std::uint16_t value, int width) {
-  char digits[5];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint16_t>(value / 10);
-  } while (value != 0);
+  char digits[kLongestDecimal];
+  const std::size_t count = WriteDecimal(digits, value);
   Text padded;
-  padded.Append(width - count, '0');
-  while (count > 0) padded.Append(digits[--count]);
+  padded.Append(width - static_cast<int>(count), '0');
+  padded.Append(std::string_view(digits, count));
   return padded;
 }
 
