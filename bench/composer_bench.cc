@@ -1,7 +1,8 @@
 // The composer's body-line path against the least any program must do to
 // produce the same bytes, and the heap allocations each source line costs.
 //
-// Every bulletin file is a BulletinFile on /dev/null with the OutputSet's own
+// The composer's lines go through the sink the run binds, to an OutputSet
+// whose every bulletin file is a BulletinFile on /dev/null with its own
 // 64 KiB buffering, and the console echo renders each line but, with no
 // terminal open, writes nothing, so the figures leave out the disk and the
 // terminal and show the composer alone. The baselines copy the precomputed
@@ -143,11 +144,16 @@ std::size_t AverageSourceLine(const Corpus& corpus) {
 
 void BM_FrameAndEmit(benchmark::State& state) {
   const Corpus& corpus = CorpusOf(KindOf(state));
-  OutputSet& out = Sinks();
+  const LineSink sink = BulletinSink(Sinks());
+  BulletinLine line;
   std::size_t index = 0;
   TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
-    const BodyLine line = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
-    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
+    const BodyLine framed = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
+    // Every form copied into the line the sink takes, where the run's own loop
+    // composes in place and copies the mono form alone: a few nanoseconds more.
+    line.plainText = line.monoText = framed.PlainLine;
+    line.colourText = framed.ColourLine;
+    sink.Emit(line);
     index = (index + 1) & (kLineCount - 1);
   });
 }
@@ -167,11 +173,11 @@ void BM_WriteBodyLines(benchmark::State& state) {
   const LineKind kind = KindOf(state);
   const Corpus& corpus = CorpusOf(kind);
   const int descriptor = SourceDescriptor(kind);
-  OutputSet& out = Sinks();
+  const LineSink sink = BulletinSink(Sinks());
   TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
     AttachTextFile(gSource, descriptor, Text("source"));
-    WriteBodyLines(out, gSource, kSettings, kStyle);
+    WriteBodyLines(sink, gSource, kSettings, kStyle);
   });
 }
 

@@ -146,10 +146,9 @@ void CheckHeader(const Settings& settings, const FrameStyle& style, const Text& 
                   "the colour top border is the border behind FrameCode and the erase");
   Require(lines[0].colourText.View().starts_with(codes.frame),
           "the colour top border opens with FrameCode");
-  Require(lines[0].consoleText == lines[0].colourText, "the console gets the colour top border");
   CheckRuledLine(lines[2].plainText, style.LeftTee, style.RightTee, style.BottomTee,
                  style.Horizontal, dateBar, timeBar);
-  for (const Text* separator : {&lines[2].monoText, &lines[2].colourText, &lines[2].consoleText}) {
+  for (const Text* separator : {&lines[2].monoText, &lines[2].colourText}) {
     Require(*separator == lines[2].plainText, "the separator goes uncoded to every sink");
   }
 
@@ -191,7 +190,6 @@ void CheckHeader(const Settings& settings, const FrameStyle& style, const Text& 
     Require(colour.View().ends_with(codes.frame + style.Vertical),
             "the date row's colour form ends in FrameCode and a bar");
   }
-  Require(lines[1].consoleText == lines[1].colourText, "the console gets the colour date row");
 }
 
 void CheckClosingBlock(const Settings& settings, const FrameStyle& style, bool scrollStop,

@@ -32,22 +32,22 @@ BodyFrame MakeBodyFrame(const Settings& settings, const FrameStyle& style) {
   return frame;
 }
 
-// Fills `line` afresh. The text and its padding are appended in turn instead
-// of padding a copy first; the pieces and the cut at 255 are the same.
-void ComposeBodyLine(const Text& text, const BodyFrame& frame, BodyLine& line) {
+// Fills both forms afresh. The text and its padding are appended in turn
+// instead of padding a copy first; the pieces and the cut at 255 are the same.
+void ComposeBodyLine(const Text& text, const BodyFrame& frame, Text& plain, Text& colour) {
   const int padding = 75 - text.Length();
 
-  line.PlainLine.Truncate(0);
-  line.PlainLine.Append(frame.plainLead);
-  line.PlainLine.Append(text);
-  line.PlainLine.Append(padding, ' ');
-  line.PlainLine.Append(frame.vertical);
+  plain.Truncate(0);
+  plain.Append(frame.plainLead);
+  plain.Append(text);
+  plain.Append(padding, ' ');
+  plain.Append(frame.vertical);
 
-  line.ColourLine.Truncate(0);
-  line.ColourLine.Append(frame.colourLead);
-  line.ColourLine.Append(text);
-  line.ColourLine.Append(padding, ' ');
-  line.ColourLine.Append(frame.colourEnd);
+  colour.Truncate(0);
+  colour.Append(frame.colourLead);
+  colour.Append(text);
+  colour.Append(padding, ' ');
+  colour.Append(frame.colourEnd);
 }
 
 }  // namespace
@@ -68,17 +68,18 @@ Text ExpandTabs(const Text& text) {
 
 BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style) {
   BodyLine line;
-  ComposeBodyLine(text, MakeBodyFrame(settings, style), line);
+  ComposeBodyLine(text, MakeBodyFrame(settings, style), line.PlainLine, line.ColourLine);
   return line;
 }
 
-void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
+void WriteBodyLines(LineSink sink, TextFile& source, const Settings& settings,
                     const FrameStyle& style) {
   const BodyFrame frame = MakeBodyFrame(settings, style);
   // One line at a time, in one reused value: nothing but the current line is held.
-  BodyLine line;
+  BulletinLine line;
   while (!AtTextEnd(source)) {
-    ComposeBodyLine(ExpandTabs(ReadDecodedLine(source)), frame, line);
-    EmitLine(out, line.PlainLine, line.PlainLine, line.ColourLine, line.ColourLine);
+    ComposeBodyLine(ExpandTabs(ReadDecodedLine(source)), frame, line.plainText, line.colourText);
+    line.monoText = line.plainText;
+    sink.Emit(line);
   }
 }

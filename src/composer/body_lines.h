@@ -3,8 +3,8 @@
 
 #include "common/text.h"
 #include "common/text_file.h"
+#include "composer/bulletin_line.h"
 #include "config/settings.h"
-#include "runcontrol/output_set.h"
 
 /// Both forms of one framed body line.
 struct BodyLine {
@@ -23,10 +23,10 @@ Text ExpandTabs(const Text& text);
 /// a `Vertical` inside the text stays uncoded.
 BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style);
 
-/// Frames every line of `source` until its end, each written before the next
-/// is read. A line is read as UTF-8 or code page 437, whichever it is, and
-/// its tabs expanded.
-void WriteBodyLines(OutputSet& out, TextFile& source, const Settings& settings,
+/// Frames every line of `source` until its end, each handed to `sink` before
+/// the next is read. A line is read as UTF-8 or code page 437, whichever it
+/// is, and its tabs expanded; the mono form is the plain one.
+void WriteBodyLines(LineSink sink, TextFile& source, const Settings& settings,
                     const FrameStyle& style);
 
 #endif  // QUILLPOST_COMPOSER_BODY_LINES_H_

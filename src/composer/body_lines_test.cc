@@ -108,7 +108,7 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   static MemorySinks sinks;
   const int input = MemoryFile(source);
   AttachTextFile(file, input, Text("source"));
-  WriteBodyLines(sinks.out, file, StandardBoard(), FrameStyles[0]);
+  WriteBodyLines(sinks.lineSink, file, StandardBoard(), FrameStyles[0]);
 
   const struct {
     MemorySinks::Sink sink;
@@ -154,7 +154,7 @@ TEST(WriteBodyLines, ReadsUtf8AndExpandsTabsAfterIt) {
   static MemorySinks sinks;
   const int input = MemoryFile(source);
   AttachTextFile(file, input, Text("source"));
-  WriteBodyLines(sinks.out, file, StandardBoard(), FrameStyles[0]);
+  WriteBodyLines(sinks.lineSink, file, StandardBoard(), FrameStyles[0]);
   EXPECT_EQ(sinks.Bytes(MemorySinks::kPlain),
             " " BAR " caf\x82" + Repeat(4, ' ') + "x" + Repeat(66, ' ') + BAR "\r\n" +  //
                 " " BAR " " + Repeat(8, ' ') + "caf\x82" + Repeat(63, ' ') + BAR "\r\n");

@@ -18,7 +18,6 @@
 #include "composer/header_block.h"
 #include "config/parse_settings.h"
 #include "config/settings.h"
-#include "runcontrol/output_set.h"
 #include "runcontrol/settings_file.h"
 #include "testing/memory_file.h"
 
@@ -35,7 +34,7 @@ template <typename Write>
 std::array<std::string, 3> Bulletins(Write write) {
   // The sinks' buffers are too large for the stack.
   const auto sinks = std::make_unique<MemorySinks>();
-  write(sinks->out);
+  write(sinks->lineSink);
   return {sinks->Bytes(MemorySinks::kPlain), sinks->Bytes(MemorySinks::kMono),
           sinks->Bytes(MemorySinks::kColour)};
 }
@@ -64,7 +63,7 @@ TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
   for (std::uint8_t style = 1; style <= 4; ++style) {
     settings->FrameStyleNumber = style;
     const FrameStyle& frame = RunFrameStyle(*settings);
-    const std::array<std::string, 3> made = Bulletins([&](OutputSet& out) {
+    const std::array<std::string, 3> made = Bulletins([&](LineSink out) {
       ASSERT_TRUE(OpenTextFile(file, Text(kExampleBoard + "NEWS")));
       WriteHeader(out, *settings, frame);
       WriteBodyLines(out, file, *settings, frame);
@@ -80,7 +79,7 @@ TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
         expected += std::string(FrameBodyLine(Text(line), *settings, frame).PlainLine.View());
         expected += "\r\n";
       }
-      const std::array<std::string, 3> again = Bulletins([&](OutputSet& out) {
+      const std::array<std::string, 3> again = Bulletins([&](LineSink out) {
         const int descriptor = MemoryFile(bulletin);
         AttachTextFile(file, descriptor, Text("bulletin"));
         WriteBodyLines(out, file, *settings, frame);

@@ -16,7 +16,6 @@ BulletinLine SignatureLine(const Text& text, const Settings& settings, const Fra
   BulletinLine line;
   line.plainText = line.monoText = plain;
   line.colourText = ColourBars(plain, settings.TextColour, false, settings, style);
-  line.consoleText = line.colourText;
   return line;
 }
 
@@ -91,14 +90,13 @@ ClosingBlock ComposeClosingBlock(const Settings& settings, const FrameStyle& sty
   lines[2].plainText = lines[2].monoText = border;
   lines[2].colourText = FrameCode(settings);
   lines[2].colourText.Append(border);
-  lines[2].consoleText = lines[2].colourText;
 
   const Text tab = TabText(style);
   lines[3].plainText = lines[3].monoText = tab;
-  lines[3].colourText = lines[3].consoleText = TabMiddleColour(tab, settings, style);
+  lines[3].colourText = TabMiddleColour(tab, settings, style);
 
   const Text tabBottom = TabBottom(style);
-  lines[4].plainText = lines[4].monoText = lines[4].colourText = lines[4].consoleText = tabBottom;
+  lines[4].plainText = lines[4].monoText = lines[4].colourText = tabBottom;
   block.count = 5;
 
   if (scrollStop) {
@@ -112,10 +110,10 @@ ClosingBlock ComposeClosingBlock(const Settings& settings, const FrameStyle& sty
   return block;
 }
 
-void WriteClosingBlock(OutputSet& out, const Settings& settings, const FrameStyle& style,
+void WriteClosingBlock(LineSink sink, const Settings& settings, const FrameStyle& style,
                        bool scrollStop) {
   const ClosingBlock block = ComposeClosingBlock(settings, style, scrollStop);
   for (std::size_t i = 0; i < static_cast<std::size_t>(block.count); ++i) {
-    EmitLine(out, block.lines[i]);
+    sink.Emit(block.lines[i]);
   }
 }

@@ -4,14 +4,14 @@
 #include <array>
 
 #include "common/text.h"
+#include "composer/bulletin_line.h"
 #include "config/settings.h"
-#include "runcontrol/output_set.h"
 
 /// The label in the footer tab; its words are joined by a HardSpace, so it
 /// holds no blank and the tab's bottom edge stays whole.
 inline constexpr std::string_view FooterLabel = "Quillpost\xFFv1.1";
 
-/// The lines of the closing block, as each sink receives them.
+/// The lines of the closing block.
 struct ClosingBlock {
   std::array<BulletinLine, 6> lines;
   /// 5, or 6 with the pause line.
@@ -24,7 +24,8 @@ struct ClosingBlock {
 ClosingBlock ComposeClosingBlock(const Settings& settings, const FrameStyle& style,
                                  bool scrollStop);
 
-void WriteClosingBlock(OutputSet& out, const Settings& settings, const FrameStyle& style,
+/// Hands the lines of ComposeClosingBlock to `sink`.
+void WriteClosingBlock(LineSink sink, const Settings& settings, const FrameStyle& style,
                        bool scrollStop);
 
 #endif  // QUILLPOST_COMPOSER_CLOSING_BLOCK_H_

@@ -43,12 +43,11 @@ TEST(ComposeClosingBlock, DrawsSignatureBorderAndTab) {
   EXPECT_EQ(l[3].colourText.View(), Repeat(32, ' ') + BAR HIGHLIGHT_CODE LABEL FRAME_CODE BAR);
 
   const std::string tabBottom = Repeat(32, ' ') + "\xC8" + Repeat(14, '\xCD') + "\xBC";
-  for (const Text* t : {&l[4].plainText, &l[4].monoText, &l[4].colourText, &l[4].consoleText}) {
+  for (const Text* t : {&l[4].plainText, &l[4].monoText, &l[4].colourText}) {
     EXPECT_EQ(t->View(), tabBottom);
   }
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(l[i].monoText, l[i].plainText) << i;
-    EXPECT_EQ(l[i].consoleText, l[i].colourText) << i;
     EXPECT_TRUE(l[i].toConsole) << i;
   }
 }

@@ -1,5 +1,9 @@
 #include "composer/header_block.h"
 
+#include <cstddef>
+#include <string_view>
+
+#include "common/decimal.h"
 #include "composer/colour_codes.h"
 
 // Dates after 2038 must print right on 32-bit builds too.
@@ -23,15 +27,11 @@ Text RuledLine(const FrameStyle& style, char left, char right, char tee, int dat
 }  // namespace
 
 Text ZeroPad(std::uint16_t value, int width) {
-  char digits[5];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint16_t>(value / 10);
-  } while (value != 0);
+  char digits[kLongestDecimal];
+  const std::size_t count = WriteDecimal(digits, value);
   Text padded;
-  padded.Append(width - count, '0');
-  while (count > 0) padded.Append(digits[--count]);
+  padded.Append(width - static_cast<int>(count), '0');
+  padded.Append(std::string_view(digits, count));
   return padded;
 }
 
@@ -68,7 +68,6 @@ std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameS
   lines[0].colourText = FrameCode(settings);
   lines[0].colourText.Append("\x1B[2J");
   lines[0].colourText.Append(top);
-  lines[0].consoleText = lines[0].colourText;
 
   Text row;
   row.Append(77, ' ');
@@ -86,20 +85,19 @@ std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameS
   }
   lines[1].plainText = lines[1].monoText = row;
   lines[1].colourText = ColourBars(row, settings.HighlightColour, true, settings, style);
-  lines[1].consoleText = lines[1].colourText;
 
   const Text separator =
       RuledLine(style, style.LeftTee, style.RightTee, style.BottomTee, dateBar, timeBar);
-  lines[2].plainText = lines[2].monoText = lines[2].colourText = lines[2].consoleText = separator;
+  lines[2].plainText = lines[2].monoText = lines[2].colourText = separator;
   return lines;
 }
 
-void WriteHeader(OutputSet& out, const Settings& settings, const FrameStyle& style) {
+void WriteHeader(LineSink sink, const Settings& settings, const FrameStyle& style) {
   // One reading serves both texts, so that date and time never straddle midnight.
   std::time_t seconds = std::time(nullptr);
   std::tm now;
   localtime_r(&seconds, &now);
   for (const BulletinLine& line : ComposeHeader(settings, style, DateText(now), TimeText(now))) {
-    EmitLine(out, line);
+    sink.Emit(line);
   }
 }

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "common/text.h"
+#include "composer/bulletin_line.h"
 #include "config/settings.h"
-#include "runcontrol/output_set.h"
 
 /// The decimal digits of `value` with zeros in front up to `width`; a longer
 /// number is kept whole.
@@ -19,11 +19,11 @@ Text DateText(const std::tm& now);
 Text TimeText(const std::tm& now);
 
 /// The top border, the date row with the board's name laid over it, and the
-/// separator, in what each sink receives.
+/// separator.
 std::array<BulletinLine, 3> ComposeHeader(const Settings& settings, const FrameStyle& style,
                                           const Text& date, const Text& time);
 
-/// Reads the local date and time once and writes the three header lines.
-void WriteHeader(OutputSet& out, const Settings& settings, const FrameStyle& style);
+/// Reads the local date and time once and hands the three header lines to `sink`.
+void WriteHeader(LineSink sink, const Settings& settings, const FrameStyle& style);
 
 #endif  // QUILLPOST_COMPOSER_HEADER_BLOCK_H_

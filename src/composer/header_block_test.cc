@@ -64,7 +64,6 @@ TEST(ComposeHeader, WritesTheThreeLinesToTheirSinks) {
   EXPECT_EQ(lines[0].plainText.View(), top);
   EXPECT_EQ(lines[0].monoText.View(), ESC "[0;40;1;37m" ESC "[2J" + top);
   EXPECT_EQ(lines[0].colourText.View(), FRAME_CODE ESC "[2J" + top);
-  EXPECT_EQ(lines[0].consoleText, lines[0].colourText);
 
   EXPECT_EQ(lines[1].plainText.View(), kBareRow);
   EXPECT_EQ(lines[1].monoText, lines[1].plainText);
@@ -74,8 +73,7 @@ TEST(ComposeHeader, WritesTheThreeLinesToTheirSinks) {
 
   const std::string separator = " \xCC" + Repeat(10, '\xCD') + "\xCA" + Repeat(56, '\xCD') +
                                 "\xCA" + Repeat(8, '\xCD') + "\xB9";
-  for (const Text* t :
-       {&lines[2].plainText, &lines[2].monoText, &lines[2].colourText, &lines[2].consoleText}) {
+  for (const Text* t : {&lines[2].plainText, &lines[2].monoText, &lines[2].colourText}) {
     EXPECT_EQ(t->View(), separator);
   }
 }

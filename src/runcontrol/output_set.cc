@@ -24,25 +24,20 @@ void PutLine(BulletinFile& file, const Text& text) {
   file.used += length + 2;
 }
 
-void PutFileLines(OutputSet& out, const Text& plainText, const Text& monoText,
-                  const Text& colourText) {
-  PutLine(out.PlainFile, plainText);
-  PutLine(out.MonoFile, monoText);
-  PutLine(out.ColourFile, colourText);
+void EmitToOutputSet(void* out, const BulletinLine& line) {
+  EmitLine(*static_cast<OutputSet*>(out), line);
 }
 
 }  // namespace
 
-void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
-              const Text& consoleText) {
-  PutFileLines(out, plainText, monoText, colourText);
-  WriteConsoleEcho(consoleText.View());
+void EmitLine(OutputSet& out, const BulletinLine& line) {
+  PutLine(out.PlainFile, line.plainText);
+  PutLine(out.MonoFile, line.monoText);
+  PutLine(out.ColourFile, line.colourText);
+  if (line.toConsole) WriteConsoleEcho(line.colourText.View());
 }
 
-void EmitLine(OutputSet& out, const BulletinLine& line) {
-  PutFileLines(out, line.plainText, line.monoText, line.colourText);
-  if (line.toConsole) WriteConsoleEcho(line.consoleText.View());
-}
+LineSink BulletinSink(OutputSet& out) { return {EmitToOutputSet, &out}; }
 
 bool CreateBulletinFile(BulletinFile& file, const Text& name) {
   file.name = name;

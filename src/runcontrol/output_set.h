@@ -4,16 +4,7 @@
 #include <cstddef>
 
 #include "common/text.h"
-
-/// One bulletin line as each sink receives it.
-struct BulletinLine {
-  Text plainText;
-  Text monoText;
-  Text colourText;
-  Text consoleText;
-  /// False for the pause line, which the console never shows.
-  bool toConsole = true;
-};
+#include "composer/bulletin_line.h"
 
 /// A file written through a buffer of its own; `name` is what its failures
 /// report. No library stream stands between, so nothing but Flush and Close
@@ -35,13 +26,14 @@ struct OutputSet {
   BulletinFile ColourFile;
 };
 
-/// Appends each text and CR LF to its sink, in the order plain, mono, colour,
-/// console echo. A failed write ends the run with its error number.
-void EmitLine(OutputSet& out, const Text& plainText, const Text& monoText, const Text& colourText,
-              const Text& consoleText);
-/// The same for a line of the header or the closing block, whose console text
-/// reaches the console only when `line.toConsole` is set.
+/// Appends each form of `line` and CR LF to its file, in the order plain,
+/// mono, colour, then echoes the colour form on the console when
+/// `line.toConsole` is set. A failed write ends the run with its error number.
 void EmitLine(OutputSet& out, const BulletinLine& line);
+
+/// The composer's sink bound to `out`: each line goes to EmitLine. `out` must
+/// outlive it.
+LineSink BulletinSink(OutputSet& out);
 
 /// Creates or truncates `name` (mode 0666 less the umask) for writing through
 /// a buffer; the empty name is standard output. False when it cannot be

@@ -20,11 +20,11 @@ using enum MemorySinks::Sink;
 TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   static MemorySinks sinks;
   const Text p("plain"), m("mono"), c("colour"), e("");
-  EmitLine(sinks.out, p, m, c, c);
+  EmitLine(sinks.out, {p, m, c});
   BulletinLine noConsole;
   noConsole.plainText = p;
   noConsole.monoText = m;
-  noConsole.colourText = noConsole.consoleText = e;
+  noConsole.colourText = e;
   noConsole.toConsole = false;
   EmitLine(sinks.out, noConsole);
   EXPECT_EQ(sinks.Bytes(kPlain), "plain\r\nplain\r\n");
@@ -33,6 +33,15 @@ TEST(EmitLine, AppendsEachTextWithCrLfAndSkipsAnAbsentConsoleText) {
   // "colour" and one line end reached the console, the second line nothing.
   EXPECT_EQ(LiveScreen().row, 2);
   EXPECT_EQ(LiveScreen().column, 1);
+}
+
+TEST(EmitLine, TheConsoleEchoShowsTheColourForm) {
+  static MemorySinks sinks;
+  // Only the colour form carries a code, so the pen the echo is left in tells
+  // which form it drew.
+  EmitLine(sinks.out, {Text("plain"), Text("mono"), Text(FRAME_CODE "colour")});
+  EXPECT_EQ(LiveScreen().pen, 0x1E);
+  EXPECT_EQ(LiveScreen().row, 2);
 }
 
 TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
@@ -46,9 +55,9 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   s.PauseLine = Text("@PAUSE@");
   const FrameStyle& style = FrameStyles[0];
 
-  WriteHeader(sinks.out, s, style);
-  WriteBodyLines(sinks.out, source, s, style);
-  WriteClosingBlock(sinks.out, s, style, true);
+  WriteHeader(sinks.lineSink, s, style);
+  WriteBodyLines(sinks.lineSink, source, s, style);
+  WriteClosingBlock(sinks.lineSink, s, style, true);
 
   const std::string plain = sinks.Bytes(kPlain), mono = sinks.Bytes(kMono);
   const std::size_t firstEnd = plain.find("\r\n");
@@ -80,13 +89,14 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   for (BulletinFile* file : {&out.PlainFile, &out.MonoFile, &out.ColourFile}) {
     ASSERT_TRUE(CreateBulletinFile(*file, Text("/dev/full")));
   }
-  const Text line(std::string(200, 'x'));
+  const Text text(std::string(200, 'x'));
+  const BulletinLine line{text, text, text};
   // The buffer takes the line; the failure shows when it is handed on at close.
-  EmitLine(out, line, line, line, line);
+  EmitLine(out, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line, line, line, line),
-              testing::ExitedWithCode(ENOSPC), "");
+  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line), testing::ExitedWithCode(ENOSPC),
+              "");
 }
 
 TEST(BulletinFile, CannotBeCreatedInAMissingFolder) {

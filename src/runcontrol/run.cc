@@ -58,9 +58,10 @@ void CloseBulletins() {
 // through `typedText` when one is given.
 void MakeBulletins(const FrameStyle& style, TextReader typedText) {
   OpenBulletins(typedText);
-  WriteHeader(gOutputSet, gSettings, style);
-  WriteBodyLines(gOutputSet, gSourceFile, gSettings, style);
-  WriteClosingBlock(gOutputSet, gSettings, style, gJob.ScrollStop);
+  const LineSink bulletins = BulletinSink(gOutputSet);
+  WriteHeader(bulletins, gSettings, style);
+  WriteBodyLines(bulletins, gSourceFile, gSettings, style);
+  WriteClosingBlock(bulletins, gSettings, style, gJob.ScrollStop);
   CloseBulletins();
 }
 

@@ -18,10 +18,11 @@ int MemoryFile(std::string_view bytes);
 /// which stays as it is.
 std::string FileBytes(int descriptor);
 
-/// The three files of an OutputSet, each an empty in-memory file. The console
-/// echo renders into a fresh live screen model with no terminal to write to, so
-/// the cursor it leaves tells how many lines reached the console. Its buffers
-/// are large: keep one in static storage, not on the stack.
+/// The three files of an OutputSet, each an empty in-memory file, and the
+/// composer's sink bound to them. The console echo renders into a fresh live
+/// screen model with no terminal to write to, so the cursor it leaves tells how
+/// many lines reached the console. Its buffers are large: keep one in static
+/// storage, not on the stack.
 class MemorySinks {
  public:
   enum Sink { kPlain, kMono, kColour };
@@ -35,6 +36,7 @@ class MemorySinks {
   std::string Bytes(Sink sink);
 
   OutputSet out;
+  LineSink lineSink = BulletinSink(out);
 
  private:
   std::array<BulletinFile*, 3> Files();
