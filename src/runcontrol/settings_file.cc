@@ -44,9 +44,8 @@ void ReadSettingsLines(TextFile& file, SettingsLines& lines) {
 
 const SettingsLines& ReadSettingsFile() {
   const Text name("QUILL.CFG");
-  if (!FileReadable(name) || !OpenTextFile(gConfigFile, name)) {
-    FileTrouble(name, SystemCause(errno));
-  }
+  // One open: it refuses a folder too, with the errno that FileTrouble shows.
+  if (!OpenTextFile(gConfigFile, name)) FileTrouble(name, SystemCause(errno));
   ReadSettingsLines(gConfigFile, gConfigLines);
   // Everything the run needs of the file is in its lines now.
   close(gConfigFile.descriptor);
