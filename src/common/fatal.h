@@ -9,6 +9,8 @@
 // through std::exit, so that whatever the console registered with atexit (the
 // terminal's restore) always runs.
 
+/// --check found lines of the text that will not show as written.
+inline constexpr int kCheckUnfitExit = 1;
 /// A command line that means nothing.
 inline constexpr int kUsageErrorExit = 2;
 /// FileTrouble: a file that cannot be opened or created.

@@ -127,6 +127,7 @@ bool AtTextEnd(TextFile& file) { return !Fill(file) || file.buffer[file.start] =
 void ReadRawLine(TextFile& file, RawLine& line) {
   line.length = 0;
   line.cut = false;
+  line.total = 0;
   while (!AtTextEnd(file)) {
     // Take the run of ordinary bytes in the buffer at once; memchr finds its
     // end many bytes a step, and each later stop is looked for only before
@@ -137,6 +138,7 @@ void ReadRawLine(TextFile& file, RawLine& line) {
     if (n > room) line.cut = true;
     std::memcpy(line.bytes + line.length, from, n < room ? n : room);
     line.length += n < room ? n : room;
+    line.total += n;
     file.start += n;
     if (file.start == file.end) continue;
     if (from[n] == kEndOfFile) break;

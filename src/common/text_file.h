@@ -57,6 +57,8 @@ struct RawLine {
   std::size_t length = 0;
   /// The line ran on past kCapacity bytes; the rest was skipped.
   bool cut = false;
+  /// Every byte of the line, those skipped included; its end is not counted.
+  std::size_t total = 0;
   char bytes[kCapacity];
 
   std::string_view View() const { return {bytes, length}; }

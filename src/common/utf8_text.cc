@@ -134,14 +134,33 @@ void AppendCharacter(Text& text, char32_t codePoint) {
 
 }  // namespace
 
-Text DecodeTextLine(std::string_view bytes, bool cut) {
+LineCharacters StartLineCharacters(std::string_view bytes, bool cut) {
   const std::optional<std::size_t> utf8 = Utf8Length(bytes, cut);
-  if (!utf8) return Text(bytes);
+  LineCharacters line;
+  line.bytes = bytes;
+  line.utf8 = utf8.has_value();
+  line.end = utf8 ? *utf8 : bytes.size();
+  return line;
+}
+
+std::size_t AppendNextCharacter(LineCharacters& line, Text& text) {
+  if (line.at >= line.end) return 0;
+  if (!line.utf8) {
+    text.Append(line.bytes[line.at++]);
+    return 1;
+  }
+  const Decoded d = DecodeOne(line.bytes.substr(line.at));
+  AppendCharacter(text, d.codePoint);
+  line.at += d.length;
+  return d.length;
+}
+
+Text DecodeTextLine(std::string_view bytes, bool cut) {
+  LineCharacters line = StartLineCharacters(bytes, cut);
+  // A line of code page 437, or of ASCII, is its bytes.
+  if (!line.utf8) return Text(bytes);
   Text text;
-  for (std::size_t i = 0; i < *utf8 && text.Length() < Text::kCapacity;) {
-    const Decoded d = DecodeOne(bytes.substr(i));
-    AppendCharacter(text, d.codePoint);
-    i += d.length;
+  while (text.Length() < Text::kCapacity && AppendNextCharacter(line, text) != 0) {
   }
   return text;
 }

@@ -17,6 +17,25 @@
 /// characters are kept.
 Text DecodeTextLine(std::string_view bytes, bool cut);
 
+/// The characters of one line, read one at a time as DecodeTextLine reads
+/// them: a line of UTF-8 character by character, any other byte by byte.
+struct LineCharacters {
+  std::string_view bytes;
+  /// The line is read as UTF-8.
+  bool utf8 = false;
+  /// Where the next character starts, and where the characters end (before a
+  /// character that `cut` split).
+  std::size_t at = 0;
+  std::size_t end = 0;
+};
+
+LineCharacters StartLineCharacters(std::string_view bytes, bool cut);
+
+/// Appends what the next character becomes to `text` (its code page 437
+/// byte, a stand-in, or nothing for a zero-width one), as far as it fits, and
+/// returns how many bytes of the line it took; 0 when none is left.
+std::size_t AppendNextCharacter(LineCharacters& line, Text& text);
+
 /// The next line of `file`, decoded as DecodeTextLine does.
 Text ReadDecodedLine(TextFile& file);
 

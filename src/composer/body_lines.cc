@@ -35,7 +35,7 @@ BodyFrame MakeBodyFrame(const Settings& settings, const FrameStyle& style) {
 // Fills both forms afresh. The text and its padding are appended in turn
 // instead of padding a copy first; the pieces and the cut at 255 are the same.
 void ComposeBodyLine(const Text& text, const BodyFrame& frame, Text& plain, Text& colour) {
-  const int padding = 75 - text.Length();
+  const int padding = kFrameWidth - text.Length();
 
   plain.Truncate(0);
   plain.Append(frame.plainLead);

@@ -12,6 +12,9 @@ struct BodyLine {
   Text ColourLine;
 };
 
+/// The columns of text that a body line holds between its bars.
+inline constexpr int kFrameWidth = 75;
+
 /// `text` with each tab replaced by blanks up to the next column that is a
 /// multiple of 8 (the first character is column 0); the first 255 characters
 /// are kept.

@@ -9,8 +9,12 @@
 
 namespace {
 
-Text Reported(bool ok, int line, std::string_view what) {
-  Text report(ok ? "ok     Line " : "FAULT  Line ");
+enum class Mark { kOk, kWarning, kFault };
+
+Text Reported(Mark mark, int line, std::string_view what) {
+  Text report(mark == Mark::kOk        ? "ok     Line "
+              : mark == Mark::kWarning ? "WARN   Line "
+                                       : "FAULT  Line ");
   AppendDecimal(report, static_cast<std::uint32_t>(line));
   report.Append(" (");
   report.Append(kSettingLines[line - 1].name);
@@ -32,7 +36,7 @@ struct Checker {
   bool missingSeen = false;
 
   void Fault(int line, const SettingsFault& fault, std::string_view shown) {
-    check.lines[line - 1] = Reported(false, line, shown);
+    check.lines[line - 1] = Reported(Mark::kFault, line, shown);
     if (check.accepted) check.firstFault = fault.reason;
     check.accepted = false;
   }
@@ -60,24 +64,53 @@ struct Checker {
     AppendDecimal(meaning, static_cast<std::uint32_t>(value));
     meaning.Append(", ");
     meaning.Append(setting.valueNames[value]);
-    check.lines[line - 1] = Reported(true, line, meaning.View());
+    check.lines[line - 1] = Reported(Mark::kOk, line, meaning.View());
   }
 
   // A text line that the file lacks is taken as empty, as ParseSettings does.
   void Words(int line, const SettingLine& setting) {
     if (line > lines.count) {
-      check.lines[line - 1] = Reported(true, line, "missing, so empty");
+      check.lines[line - 1] = Reported(Mark::kOk, line, "missing, so empty");
       return;
     }
     Text shown = Quoted(SettingText(lines, line));
     shown.Append(setting.use);
-    check.lines[line - 1] = Reported(true, line, shown.View());
+    check.lines[line - 1] = Reported(Mark::kOk, line, shown.View());
+  }
+
+  // Suffixes alike make two bulletins one file, which every run refuses with
+  // these words; an empty one makes a bulletin the text itself when the
+  // bulletins are named after it.
+  void Suffixes(bool outputNamed) {
+    constexpr int kFirst = 5;  // the colour suffix; the mono and plain ones follow
+    constexpr std::string_view kKinds[] = {"colour", "mono", "plain"};
+    Text suffixes[3];
+    for (int i = 0; i < 3; ++i) suffixes[i] = SettingText(lines, kFirst + i);
+    for (int i = 0; i < 3; ++i) {
+      const int line = kFirst + i;
+      int same = 0;
+      while (same < i && !(suffixes[same] == suffixes[i])) ++same;
+      if (same < i) {
+        Text why = Quoted(suffixes[i]);
+        why.Append(": with it the ");
+        why.Append(kKinds[i]);
+        why.Append(" bulletin is also the ");
+        why.Append(kKinds[same]);
+        why.Append(" bulletin");
+        Fault(line, LineFault(line, why), why.View());
+      } else if (suffixes[i].Empty() && !outputNamed) {
+        Text why("\"\": without -o the ");
+        why.Append(kKinds[i]);
+        why.Append(" bulletin is the text file itself, which a run refuses");
+        check.lines[line - 1] = Reported(Mark::kWarning, line, why.View());
+      }
+    }
   }
 };
 
 }  // namespace
 
-SettingsCheck CheckSettings(const SettingsLines& lines) {
+SettingsCheck CheckSettings(const SettingsLines& lines, bool outputNamed) {
   Checker checker{lines, {}};
   for (int line = 1; line <= kSettingCount; ++line) {
     const SettingLine& setting = kSettingLines[line - 1];
@@ -87,6 +120,7 @@ SettingsCheck CheckSettings(const SettingsLines& lines) {
       checker.Words(line, setting);
     }
   }
+  checker.Suffixes(outputNamed);
   return checker.check;
 }
 

@@ -10,15 +10,18 @@
 /// for a fault, the reason that the configuration error screen gives.
 struct SettingsCheck {
   Text lines[kSettingCount];
-  /// True when ReadSettings would take the file.
+  /// True when ReadSettings would take the file and a run its bulletin names.
   bool accepted = true;
   /// The reason the error screen would show: that of the first fault.
   Text firstFault;
 };
 
 /// Judges the lines as ParseSettings does, but on past a fault, so that
-/// every line is judged.
-SettingsCheck CheckSettings(const SettingsLines& lines);
+/// every line is judged. Suffixes alike are refused too, since every run
+/// refuses the bulletins they name; an empty suffix is a warning ("WARN   ")
+/// unless the bulletins are named with -o (`outputNamed`), since it makes a
+/// bulletin named after the text the text itself.
+SettingsCheck CheckSettings(const SettingsLines& lines, bool outputNamed = false);
 
 /// The report's last line: `QUILL.CFG is valid.`, or `QUILL.CFG is
 /// refused: ` and the first fault's reason.

@@ -79,7 +79,68 @@ TEST(CheckSettings, ShortFileNamesTheFirstMissingNumber) {
   EXPECT_EQ(check.lines[8].View(), "ok     Line 9 (board name): missing, so empty");
 }
 
-// The verdict and its reason are those ReadSettings would come to.
+// Bulletin names that every run refuses are refused here too, in the run's
+// words; an empty suffix only warns, since -o gives the bulletins a name of
+// their own.
+TEST(CheckSettings, SuffixesThatMakeOneFileOfTwo) {
+  struct Case {
+    std::vector<std::string> suffixes;  // colour, mono, plain
+    bool outputNamed;
+    bool accepted;
+    int line;  // the line reported otherwise than ok, 0 for none
+    std::string report;
+  };
+  const Case cases[] = {
+      {{".ANS", ".ANS", ".ASC"},
+       false,
+       false,
+       6,
+       "FAULT  Line 6 (mono suffix): \".ANS\": with it the mono bulletin is also the colour "
+       "bulletin"},
+      {{".ANS", ".MON", ".ANS"},
+       true,
+       false,
+       7,
+       "FAULT  Line 7 (plain suffix): \".ANS\": with it the plain bulletin is also the colour "
+       "bulletin"},
+      {{".ANS", ".MON", ".MON"},
+       false,
+       false,
+       7,
+       "FAULT  Line 7 (plain suffix): \".MON\": with it the plain bulletin is also the mono "
+       "bulletin"},
+      {{".ans", ".ANS", ".ASC"}, false, true, 0, ""},
+      {{"", ".MON", ".ASC"},
+       false,
+       true,
+       5,
+       "WARN   Line 5 (colour suffix): \"\": without -o the colour bulletin is the text file "
+       "itself, which a run refuses"},
+      {{"", ".MON", ".ASC"}, true, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = kGood;
+    for (int i = 0; i < 3; ++i)
+      lines[static_cast<std::size_t>(4 + i)] = c.suffixes[static_cast<std::size_t>(i)];
+    const SettingsCheck check = CheckSettings(SettingsLinesOf(Lines(lines)), c.outputNamed);
+    SCOPED_TRACE(c.suffixes[0] + " " + c.suffixes[1] + " " + c.suffixes[2]);
+    EXPECT_EQ(check.accepted, c.accepted);
+    for (int line = 5; line <= 7; ++line) {
+      const std::string report(check.lines[line - 1].View());
+      if (line == c.line) {
+        EXPECT_EQ(report, c.report);
+      } else {
+        EXPECT_TRUE(report.starts_with("ok     ")) << report;
+      }
+    }
+    if (!c.accepted) {
+      EXPECT_EQ(CheckVerdict(check).View(), "QUILL.CFG is refused: " + c.report.substr(7));
+    }
+  }
+}
+
+// The verdict and its reason are those ReadSettings would come to, for
+// every file whose suffixes differ.
 TEST(CheckSettings, AgreesWithParseSettings) {
   const std::vector<std::string> files = {
       Lines(kGood),

@@ -1,10 +1,15 @@
 #ifndef QUILLPOST_RUNCONTROL_CHECK_REPORT_H_
 #define QUILLPOST_RUNCONTROL_CHECK_REPORT_H_
 
+#include "runcontrol/options.h"
+
 /// --check: reads QUILL.CFG in the working directory and writes its report
-/// to standard output, code page 437 shown as UTF-8, and a last line with
-/// the verdict. Ends the process: 0 when the file would be taken, 254 when
-/// not; a file that cannot be read ends it through FileTrouble (252).
-[[noreturn]] void ShowSettingsCheck();
+/// to standard output, code page 437 shown as UTF-8, with a last line for
+/// the verdict; then, when `line` names a text file, one line for each line
+/// of the text that will not show in the frame as written, and a summary.
+/// Nothing is written but the report. Ends the process: 254 when QUILL.CFG
+/// is refused, else 1 when a line of the text does not fit, else 0; a file
+/// that cannot be read ends it through FileTrouble (252).
+[[noreturn]] void ShowCheck(const CommandLine& line);
 
 #endif  // QUILLPOST_RUNCONTROL_CHECK_REPORT_H_

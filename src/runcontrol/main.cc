@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     case Action::kUsageError:
       UsageError(line.error);
     case Action::kCheck:
-      ShowSettingsCheck();
+      ShowCheck(line);
     case Action::kBatch:
       RunBatch(line);
     case Action::kRun:

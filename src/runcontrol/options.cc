@@ -165,14 +165,16 @@ Taken TakeWords(int argc, const char* const* argv) {
   return taken;
 }
 
+// --check takes the words a batch run takes, without --batch itself.
 CommandLine CheckLine(const Taken& taken) {
-  const CommandLine& line = taken.line;
-  if (taken.batch || line.hasOutput || line.hasSource) {
-    return Refused("'--check' takes no text file and no other option", "", "");
+  CommandLine line = taken.line;
+  if (taken.batch) return Refused("'--check' and '--batch' do not go together", "", "");
+  if (line.hasOutput && !line.hasSource) {
+    return Refused("'-o' with --check needs the name of a text file", "", "");
   }
-  CommandLine check = line;
-  check.action = Action::kCheck;
-  return check;
+  if (line.hasSource && line.source == "-") line.source = {};
+  line.action = Action::kCheck;
+  return line;
 }
 
 CommandLine BatchLine(const Taken& taken) {

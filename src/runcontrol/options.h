@@ -9,7 +9,7 @@
 enum class Action {
   kRun,         ///< the interactive program, with or without a text file
   kBatch,       ///< the bulletins with no terminal
-  kCheck,       ///< the report on QUILL.CFG
+  kCheck,       ///< the report on QUILL.CFG and, when one is named, the text
   kHelp,        ///< the usage text
   kVersion,     ///< the version and the build
   kUsageError,  ///< a command line that means nothing; `error` says why
@@ -21,8 +21,8 @@ enum class Action {
 /// command line without options means what it always has.
 struct CommandLine {
   Action action = Action::kRun;
-  /// True when a text file's name was given; in kBatch a name of "-" is
-  /// standard input and `source` is then empty.
+  /// True when a text file's name was given; in kBatch and kCheck a name of
+  /// "-" is standard input and `source` is then empty.
   bool hasSource = false;
   std::string_view source;
   /// The word behind the text file's name; empty when there is none.

@@ -63,6 +63,9 @@ TEST(ParseCommandLine, Table) {
       {{"-b", "-o", "A", "-o", "B", "NEWS"}, kBatch, "NEWS", "", "B",  ""},
       // The others.
       {{"--check"},                   Action::kCheck,   nullptr, "", nullptr, ""},
+      {{"--check", "NEWS"},           Action::kCheck,   "NEWS",  "", nullptr, ""},
+      {{"--check", "-o", "OUT", "NEWS", "y"}, Action::kCheck, "NEWS", "y", "OUT", ""},
+      {{"--check", "-"},              Action::kCheck,   "",      "", nullptr, ""},
       {{"--help"},                    Action::kHelp,    nullptr, "", nullptr, ""},
       {{"--he"},                      Action::kHelp,    nullptr, "", nullptr, ""},
       {{"--help", "--foo"},           Action::kHelp,    nullptr, "", nullptr, ""},
@@ -89,10 +92,10 @@ TEST(ParseCommandLine, Table) {
        "a text file of '-' (standard input) needs -o BASE to name the bulletins"},
       {{"-o", "OUT", "NEWS"},         kError, nullptr, "", nullptr,
        "'-o' (--output) works only with --batch"},
-      {{"--check", "NEWS"},           kError, nullptr, "", nullptr,
-       "'--check' takes no text file and no other option"},
       {{"--check", "-b", "NEWS"},     kError, nullptr, "", nullptr,
-       "'--check' takes no text file and no other option"},
+       "'--check' and '--batch' do not go together"},
+      {{"--check", "-o", "OUT"},      kError, nullptr, "", nullptr,
+       "'-o' with --check needs the name of a text file"},
       {{"---"},                       kError, nullptr, "", nullptr, "unknown option '---'"},
       {{"--="},                       kError, nullptr, "", nullptr, "unknown option '--='"},
   };

@@ -59,7 +59,7 @@ constexpr std::string_view kCLibrary = "a C library that the compiler does not n
 
 // The synopsis behind "Usage: <program>"; the help text repeats its parts.
 constexpr std::string_view kSynopsis =
-    " [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
+    " [-b|--check] [-o BASE] [--] [TEXTFILE [y]] | --help | --version\n";
 
 }  // namespace
 
@@ -87,7 +87,8 @@ PageText HelpText(std::string_view program) {
   };
   line("Usage: ", " [--] [TEXTFILE [y]]\n");
   line("  or:  ", " -b|--batch [-o BASE] [--] TEXTFILE [y]\n");
-  line("  or:  ", " --check | --help | --version\n");
+  line("  or:  ", " --check [-o BASE] [--] [TEXTFILE [y]]\n");
+  line("  or:  ", " --help | --version\n");
   help.Append(
       "Make the colour, mono and plain bulletins of a bulletin board from one text\n"
       "file, framed in the board's colours.\n"
@@ -102,16 +103,19 @@ PageText HelpText(std::string_view program) {
       "  -o, --output=BASE  with --batch: name the bulletins BASE followed by each\n"
       "                     suffix; needed when TEXTFILE is - (standard input)\n"
       "      --check        say what each line of QUILL.CFG means and whether it\n"
-      "                     is valid\n"
+      "                     is valid; with TEXTFILE, also name each of its lines\n"
+      "                     that will not show in the frame as written (too wide,\n"
+      "                     cut, or holding an escape code); nothing is written\n"
       "  -h, --help         show this text\n"
       "      --version      show the version and how the program was built\n"
       "  --                 end the options: the next word is TEXTFILE\n"
       "\n"
       "Files: QUILL.CFG in the working directory is read, never written; TEXTFILE\n"
       "is read; the three bulletins are created or overwritten.\n"
-      "Exit status: 0 done, 2 a wrong command line, 252 a file that cannot be\n"
-      "opened or created, 253 a terminal smaller than 80 x 25, 254 a faulty\n"
-      "QUILL.CFG, 255 Ctrl-C, any other an I/O error's number.\n"
+      "Exit status: 0 done, 1 --check found lines that do not fit, 2 a wrong\n"
+      "command line, 252 a file that cannot be opened or created, 253 a terminal\n"
+      "smaller than 80 x 25, 254 a faulty QUILL.CFG, 255 Ctrl-C, any other an I/O\n"
+      "error's number.\n"
       "\n");
   line("The manual: man ", "\n");
   return help;

@@ -30,5 +30,5 @@ TEST(HelpText, CoversBothWaysTheOptionsAndTheFiles) {
 
 TEST(UsageLine, IsOneLine) {
   EXPECT_EQ(UsageLine("quillpost").View(),
-            "Usage: quillpost [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n");
+            "Usage: quillpost [-b|--check] [-o BASE] [--] [TEXTFILE [y]] | --help | --version\n");
 }

@@ -44,7 +44,7 @@ class CommandLineTest : public QuillpostTest {
 };
 
 constexpr std::string_view kUsage =
-    "Usage: {P} [-b [-o BASE]] [--] [TEXTFILE [y]] | --check | --help | --version\n";
+    "Usage: {P} [-b|--check] [-o BASE] [--] [TEXTFILE [y]] | --help | --version\n";
 
 // The board a row starts from.
 enum class Start {
@@ -54,7 +54,20 @@ enum class Start {
   kEmptySuffix,      // the colour suffix is empty, so it names NEWS itself
   kDashNews,         // and a copy of NEWS named -NEWS
   kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
+  kSameSuffixes,     // the mono suffix is the colour one
+  kUnfitText,        // and TEXT, whose lines 2 to 5 do not fit the frame
 };
+
+// A line that fits, then one of each kind that does not, then a line of UTF-8
+// that fits in 75 columns but not in 75 bytes, then one more.
+const std::string kUnfitText = "fits\n" + std::string(76, 'a') + "\nwide\t" + std::string(72, 'w') +
+                               "\n" + std::string(300, 'b') + "\nred: \x1B[1;31mhot\x1B[0m\n" +
+                               [] {
+                                 std::string accents;
+                                 for (int i = 0; i < 70; ++i) accents += "\xC3\xA9";
+                                 return accents;
+                               }() +
+                               "\nend\n";
 
 struct Row {
   const char* what;
@@ -111,8 +124,37 @@ std::vector<Row> Rows() {
        "{P}: '--batch' needs the name of a text file\n" + usage, {}, ""},
       {"-o without --batch", Start::kStandard, {"-o", "OUT", "NEWS"}, {}, Exited(2), {},
        "{P}: '-o' (--output) works only with --batch\n" + usage, {}, ""},
-      {"--check with a text file", Start::kStandard, {"--check", "NEWS"}, {}, Exited(2), {},
-       "{P}: '--check' takes no text file and no other option\n" + usage, {}, ""},
+      {"check of a text that fits", Start::kStandard, {"--check", "NEWS"}, {}, Exited(0),
+       {"\nQUILL.CFG is valid.\nNEWS: all 4 lines fit the frame.\n"}, "", {}, ""},
+      {"check of a text whose lines do not fit", Start::kUnfitText, {"--check", "TEXT"}, {},
+       Exited(1),
+       {"\nQUILL.CFG is valid.\n"
+        "TEXT:2: 76 columns, 1 more than the frame holds: its right bar lands in column 80\n"
+        "TEXT:3: 80 columns, 5 more than the frame holds: its right bar lands in column 84\n"
+        "TEXT:4: 300 columns, 225 more than the frame holds: its right bar is cut off; cut at "
+        "255 characters: 45 bytes lost\n"
+        "TEXT:5: an escape code, ESC [1;31m, at column 6\n"
+        "TEXT: 4 of 7 lines will not show as written.\n"}, "", {}, ""},
+      {"check of a piped text with -o", Start::kStandard, {"--check", "-o", "OUT", "-"},
+       "short\n" + std::string(77, 'x') + "\n", Exited(1),
+       {"\nstandard input:2: 77 columns, 2 more than the frame holds: its right bar lands in "
+        "column 81\nstandard input: 1 of 2 lines will not show as written.\n"}, "", {}, ""},
+      {"check of a text with a faulty QUILL.CFG", Start::kBadConfig, {"--check", "NEWS"}, {},
+       Exited(254), {"\nQUILL.CFG is refused: ", "\nNEWS: all 4 lines fit the frame.\n"}, "",
+       {}, ""},
+      {"check of a missing text", Start::kStandard, {"--check", "MISSING"}, {}, Exited(252),
+       {"\nQUILL.CFG is valid.\n"}, "{P}: MISSING: No such file or directory\n", {}, ""},
+      {"check of suffixes alike", Start::kSameSuffixes, {"--check"}, {}, Exited(254),
+       {"\nFAULT  Line 6 (mono suffix): \".ANS\": with it the mono bulletin is also the "
+        "colour bulletin\n"}, "", {}, ""},
+      {"check of an empty suffix", Start::kEmptySuffix, {"--check", "NEWS"}, {}, Exited(0),
+       {"\nWARN   Line 5 (colour suffix): \"\": without -o the colour bulletin is the text "
+        "file itself, which a run refuses\n"}, "", {}, ""},
+      {"check of an empty suffix with -o", Start::kEmptySuffix, {"--check", "-o", "OUT", "NEWS"},
+       {}, Exited(0), {"\nok     Line 5 (colour suffix): \"\", the colour bulletin's suffix\n"},
+       "", {}, ""},
+      {"check with --batch", Start::kStandard, {"--check", "-b", "NEWS"}, {}, Exited(2), {},
+       "{P}: '--check' and '--batch' do not go together\n" + usage, {}, ""},
       {"batch", Start::kStandard, {"--batch", "NEWS"}, {}, Exited(0), {}, "", news, "NEWS"},
       {"batch with y", Start::kStandard, {"-b", "NEWS", "y"}, {}, Exited(0), {}, "", news,
        "NEWS", true},
@@ -167,6 +209,13 @@ void Prepare(Board& board, Start start) {
     case Start::kColourOnDevFull:
       board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
       board.Symlink("OUT.ANS", "/dev/full");
+      break;
+    case Start::kSameSuffixes:
+      board.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
+      break;
+    case Start::kUnfitText:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      board.Write("TEXT", kUnfitText);
       break;
   }
 }
@@ -300,7 +349,7 @@ TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
 TEST_P(CommandLineTest, RunsWithoutConsoleNeverTouchTheTerminal) {
   board.Standard();
   const std::vector<std::vector<std::string>> commandLines = {
-      {"--help"}, {"--version"}, {"--check"}, {"--foo"}, {"-b", "NEWS", "y"}};
+      {"--help"}, {"--version"}, {"--check"}, {"--check", "NEWS"}, {"--foo"}, {"-b", "NEWS", "y"}};
   for (const std::vector<std::string>& arguments : commandLines) {
     SCOPED_TRACE(arguments.front());
     RunOptions options = Options(arguments);
