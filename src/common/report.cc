@@ -27,7 +27,7 @@ void SetProgramName(const char* argv0) {
 std::string_view ProgramName() { return gProgramName; }
 
 void ReportLine(std::initializer_list<std::string_view> parts) {
-  char line[1024];
+  char line[4001];
   std::size_t used = 0;
   const auto put = [&line, &used](std::string_view part) {
     const std::size_t room = sizeof line - 1 - used;

@@ -57,10 +57,16 @@ TEST(QuotedName, Table) {
       {"a\nb", "$'a\\nb'"},
       {"\v\f", "$'\\v\\f'"},
       {"\x01\x1f\x7f", "$'\\001\\037\\177'"},
-      {"\0" "1"sv, "$'\\0001'"},
-      {"\x9b" "6n", "$'\\2336n'"},
+      {"\0"
+       "1"sv,
+       "$'\\0001'"},
+      {"\x9b"
+       "6n",
+       "$'\\2336n'"},
       {"\xff\xfe", "$'\\377\\376'"},
-      {"\xC2\x9B" "c", "$'\\302\\233c'"},
+      {"\xC2\x9B"
+       "c",
+       "$'\\302\\233c'"},
       {"h\xC3\xA9" BEL, "$'h\xC3\xA9\\a'"},
       {"h\xC3", "$'h\\303'"},
       {"\xC0\xAF", "$'\\300\\257'"},
@@ -103,7 +109,9 @@ TEST(QuotedSentence, EscapesOnlyWhatNeedsThem) {
       // Outside them, as they stand.
       {"it is the text file NO" ESC "]0;X" BEL " itself",
        "it is the text file NO$'\\e']0;X$'\\a' itself"},
-      {"\x9b" "2J", "$'\\233'2J"},
+      {"\x9b"
+       "2J",
+       "$'\\233'2J"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QuotedSentence(c.in).View(), c.out) << testing::PrintToString(std::string(c.in));
@@ -135,8 +143,10 @@ TEST(Quoting, NothingThatActsOnATerminalComesOut) {
 TEST(QuotedName, ShellReadsItBack) {
   std::vector<std::string> names;
   for (int a = 1; a < 256; ++a) names.emplace_back(1, static_cast<char>(a));
-  for (const char* name : {"NO" ESC "]0;PWNED" BEL, "it's $5", "'\\", "a\\b" ESC, "my news",
-                           "it's", "\xC2\x9B" "c", "~x", "{", "a:b"}) {
+  for (const char* name : {"NO" ESC "]0;PWNED" BEL, "it's $5", "'\\", "a\\b" ESC, "my news", "it's",
+                           "\xC2\x9B"
+                           "c",
+                           "~x", "{", "a:b"}) {
     names.emplace_back(name);
   }
   std::string script = "printf '%s\\0'";

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include "common/report.h"
+#include "common/shell_quote.h"
 #include "common/utf8_text.h"
 #include "config/parse_number.h"
 #include "console/console.h"
@@ -101,7 +102,7 @@ Settings ReadSettings() {
 
 void ConfigError(const Text& reason) {
   if (!ConsoleStarted()) {
-    ReportLine({SettingsMessage(reason).View()});
+    ReportLine({QuotedSentence(SettingsMessage(reason).View()).View()});
     std::exit(kConfigErrorExit);
   }
   ClearScreen();

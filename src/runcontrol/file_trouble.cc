@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "common/report.h"
+#include "common/shell_quote.h"
 #include "console/console.h"
 
 void FileTrouble(const Text& name, const Text& cause) {
   if (!ConsoleStarted()) {
-    ReportLine({name.View(), ": ", cause.View()});
+    ReportLine({QuotedName(name.View()).View(), ": ", QuotedSentence(cause.View()).View()});
     std::exit(kFileTroubleExit);
   }
   ClearScreen();

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     case Action::kVersion:
       ShowVersion();
     case Action::kUsageError:
-      UsageError(line.error);
+      UsageError(line.error.View());
     case Action::kCheck:
       ShowSettingsCheck();
     case Action::kBatch:

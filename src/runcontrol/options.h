@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/text.h"
+#include "common/shell_quote.h"
 
 /// What the command line asks for.
 enum class Action {
@@ -30,8 +30,9 @@ struct CommandLine {
   /// `-o BASE`: the bulletins' base in place of the text file's name.
   bool hasOutput = false;
   std::string_view output;
-  /// For kUsageError: one sentence, e.g. `unknown option '--foo'`.
-  Text error;
+  /// For kUsageError: one sentence, e.g. `unknown option '--foo'`; a word of
+  /// the command line in it is quoted for the shell.
+  MessageText error;
 };
 
 /// Takes `argc` words of `argv` apart, the program's name first. Long options

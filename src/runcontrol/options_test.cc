@@ -93,6 +93,12 @@ TEST(ParseCommandLine, Table) {
        "'--check' takes no text file and no other option"},
       {{"---"},                       kError, nullptr, "", nullptr, "unknown option '---'"},
       {{"--="},                       kError, nullptr, "", nullptr, "unknown option '--='"},
+      // A word that is named is quoted for the shell.
+      {{"--fo\x1b]0;x\x07"},          kError, nullptr, "", nullptr,
+       "unknown option $'--fo\\e]0;x\\a'"},
+      {{"--it's"},                    kError, nullptr, "", nullptr, "unknown option \"--it's\""},
+      {{"-b\x9b"},                    kError, nullptr, "", nullptr, "unknown option $'-\\233'"},
+      {{"-b\xC3\xA9", "NEWS"},        kError, nullptr, "", nullptr, "unknown option '-\xC3\xA9'"},
   };
   // clang-format on
   for (const Case& c : cases) {
