@@ -24,6 +24,7 @@
 #include "common/fatal.h"
 #include "common/report.h"
 #include "common/shell_quote.h"
+#include "common/utf8_text.h"
 #include "common/write_all.h"
 #include "console/screen.h"
 
@@ -309,13 +310,17 @@ void ShowRunTimeError(int error, const Text& name) {
         {"the run stopped there, so the bulletins are incomplete; mend the cause and "
          "run it again"});
   }
-  message.Append(name);
+  // On the screen the name is drawn as ScreenName shows it, its controls as
+  // glyphs.
+  const Text shown = name.Empty() ? Text("-") : name;
+  message.Append(gScreen.cp437 ? shown
+                               : DecodeTextLine(shown.View(), shown.Length() == Text::kCapacity));
   message.Append(')');
   if (gShared.restored == 0 && !TerminalGone()) {
     const Pen pen = gScreen.currentAttribute;
     ScreenBytes out;
     AppendScreenText(out, gScreen, "\r\n", pen);
-    AppendScreenText(out, gScreen, message.View(), pen);
+    AppendScreenGlyphs(out, gScreen, message.View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
     if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
   }

@@ -15,7 +15,8 @@ void FileTrouble(const Text& name, const Text& cause) {
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");
-  trouble.Append(ScreenName(name));
+  // The empty name is standard input (or output), named as the shell names it.
+  trouble.Append(ScreenName(name.Empty() ? Text("-") : name));
   // The cause goes first, so that the cursor ends behind "Terminating
   // Program" as it always has.
   CentreAt(13, ScreenName(cause));

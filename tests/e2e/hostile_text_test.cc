@@ -277,8 +277,9 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
   EXPECT_EQ(UnreadInput(run), "") << "the terminal answered something the program sent";
   const std::vector<std::string> rows = EchoRowFaults(run.Log());
   EXPECT_TRUE(rows.empty()) << Summary(rows);
-  // The name's ESC shows as the arrow glyph of code page 437; its BEL rings.
-  EXPECT_TRUE(run.Screen().Contains("news\u2190]0;N Files made!")) << run.Describe();
+  // The name's ESC and BEL show as the glyphs of code page 437, an arrow and
+  // a bullet.
+  EXPECT_TRUE(run.Screen().Contains("news\u2190]0;N\u2022 Files made!")) << run.Describe();
   ExpectTerminalRestored(run);
 
   // The bulletins are for the board's callers and keep every byte.
