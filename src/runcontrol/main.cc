@@ -1,10 +1,12 @@
 #include "common/report.h"
+#include "common/standard_descriptors.h"
 #include "config/settings_check.h"
 #include "runcontrol/options.h"
 #include "runcontrol/run.h"
 #include "runcontrol/usage.h"
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   SetProgramName(argc > 0 ? argv[0] : nullptr);
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.action) {

@@ -293,6 +293,51 @@ TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
   }
 }
 
+// A standard descriptor closed at the start is /dev/null for the run, so
+// that no file the run opens takes its number: QUILL.CFG, too long for the
+// program's first read of it, is never read on as the text of `-` (which is
+// then empty: the header and the closing block alone), and a message never
+// lands in a bulletin.
+TEST_P(CommandLineTest, ClosedStandardDescriptorsAreNeverTaken) {
+  constexpr std::string_view kConfigLine = " of QUILL.CFG is no text";
+  std::string longConfig = Fixture("QUILL.CFG");
+  for (int i = 12; i <= 10000; ++i) longConfig += "line " + std::to_string(i) + kConfigLine.data();
+  longConfig += "\r\n";
+  struct Case {
+    std::vector<int> closed;
+    std::vector<std::string> arguments;
+    ExitStatus status;
+  };
+  const Case cases[] = {
+      {{0}, {"-b", "-o", "OUT", "-"}, Exited(0)},
+      {{0, 1, 2}, {"-b", "-o", "OUT", "-"}, Exited(0)},
+      // BAD.MON cannot be created; the message about it must go nowhere, not
+      // into BAD.ANS, opened before it where standard error would be.
+      {{1, 2}, {"-b", "-o", "BAD", "-"}, Exited(252)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.closed));
+    Board caseBoard;
+    caseBoard.Write("QUILL.CFG", longConfig);
+    caseBoard.Write("NEWS", Fixture("NEWS"));
+    std::filesystem::create_directory(caseBoard.PathOf("BAD.MON"));
+    RunOptions options = Options(caseBoard, c.arguments);
+    options.closedDescriptors = c.closed;
+    const DetachedResult result = RunDetached(options);
+    EXPECT_EQ(result.status, c.status) << result.standardError;
+    if (c.status == Exited(0)) {
+      EXPECT_EQ(SplitCrLf(caseBoard.Read("OUT.ASC").value_or("")).size(), 3u + 5u);
+    }
+    for (const std::string& name : caseBoard.Names()) {
+      if (name == "QUILL.CFG" || std::filesystem::is_directory(caseBoard.PathOf(name))) continue;
+      const std::string bytes = caseBoard.Read(name).value_or("");
+      EXPECT_EQ(bytes.find(kConfigLine), std::string::npos) << "QUILL.CFG read into " << name;
+      EXPECT_EQ(bytes.find(Program() + ":"), std::string::npos) << "a message in " << name;
+    }
+    EXPECT_EQ(caseBoard.Read("QUILL.CFG"), longConfig);
+  }
+}
+
 // With a terminal there, the runs that need none leave it as it was: no
 // byte of theirs but their standard output reaches it, and no mode changes.
 TEST_P(CommandLineTest, RunsWithoutConsoleNeverTouchTheTerminal) {

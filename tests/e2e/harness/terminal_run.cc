@@ -264,6 +264,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
       "TZ=UTC",
       "TERM=xterm-256color",
   };
+  if (!options.closedDescriptors.empty()) return environment;
   if (FakeClockReaches(options.executable)) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
     environment.push_back("FAKETIME=" + options.fakeTime);
@@ -453,6 +454,7 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
     for (int fd : {input, output, error}) {
       if (fd > 2) close(fd);
     }
+    for (int fd : options.closedDescriptors) close(fd);
     launch.Exec();
   }
 
