@@ -57,6 +57,11 @@ struct Taken {
   CommandLine line;
   bool batch = false;
   bool check = false;
+  /// A word stood behind the text file's name (line.flag, maybe empty), and
+  /// `extra` behind that one.
+  bool hasFlag = false;
+  bool hasExtra = false;
+  std::string_view extra;
 };
 
 void Refuse(Taken& taken, std::initializer_list<std::string_view> parts) {
@@ -173,7 +178,10 @@ Taken TakeWords(int argc, const char* const* argv) {
   if (taken.line.action == Action::kRun && words.More()) {
     taken.line.hasSource = true;
     taken.line.source = words.Next();
-    if (words.More()) taken.line.flag = words.Next();
+    taken.hasFlag = words.More();
+    if (taken.hasFlag) taken.line.flag = words.Next();
+    taken.hasExtra = words.More();
+    if (taken.hasExtra) taken.extra = words.Next();
   }
   return taken;
 }
@@ -188,9 +196,21 @@ CommandLine CheckLine(const Taken& taken) {
   return check;
 }
 
+// A script's command line says all it means: a word that the interactive
+// program would ignore there (an option put behind the text file's name, a
+// pause word but y or Y, a word behind it) is refused rather than dropped.
 CommandLine BatchLine(const Taken& taken) {
   CommandLine line = taken.line;
   if (!line.hasSource) return Refused({"'--batch' needs the name of a text file"});
+  constexpr std::string_view kHint = " (options go before the text file's name)";
+  if (taken.hasFlag && line.flag != "y" && line.flag != "Y") {
+    return Refused({"unexpected ", QuotedWord(line.flag).View(),
+                    " after the text file's name: only y or Y may follow it", kHint});
+  }
+  if (taken.hasExtra) {
+    return Refused({"unexpected ", QuotedWord(taken.extra).View(), " after ",
+                    QuotedWord(line.flag).View(), ": nothing may follow it", kHint});
+  }
   if (line.source == "-") {
     if (!line.hasOutput) {
       return Refused({"a text file of '-' (standard input) needs -o BASE to name the bulletins"});

@@ -18,7 +18,8 @@ enum class Action {
 /// The command line taken apart. Options come only in front of the text
 /// file's name, and `--` ends them; the first word that is no option is the
 /// text file's name and the word behind it the scroll-stop flag, so that a
-/// command line without options means what it always has.
+/// command line without options means what it always has. With --batch the
+/// flag must be y or Y and nothing may follow it.
 struct CommandLine {
   Action action = Action::kRun;
   /// True when a text file's name was given; in kBatch a name of "-" is

@@ -114,8 +114,14 @@ std::vector<Row> Rows() {
       {"batch", Start::kStandard, {"--batch", "NEWS"}, {}, Exited(0), {}, "", news, "NEWS"},
       {"batch with y", Start::kStandard, {"-b", "NEWS", "y"}, {}, Exited(0), {}, "", news,
        "NEWS", true},
-      {"words behind the text file are no options", Start::kStandard, {"-b", "NEWS", "--help"},
-       {}, Exited(0), {}, "", news, "NEWS"},
+      {"an option behind the text file", Start::kStandard, {"-b", "NEWS", "-o", "X"}, {},
+       Exited(2), {},
+       "{P}: unexpected '-o' after the text file's name: only y or Y may follow it (options go "
+       "before the text file's name)\n" + usage, {}, ""},
+      {"a word behind the pause word", Start::kStandard, {"-b", "NEWS", "y", "--help"}, {},
+       Exited(2), {},
+       "{P}: unexpected '--help' after 'y': nothing may follow it (options go before the text "
+       "file's name)\n" + usage, {}, ""},
       {"-o", Start::kStandard, {"-b", "-o", "OUT", "NEWS", "Y"}, {}, Exited(0), {}, "", out,
        "OUT", true},
       {"--output=", Start::kStandard, {"--output=OUT", "--bat", "NEWS"}, {}, Exited(0), {}, "",
