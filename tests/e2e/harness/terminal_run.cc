@@ -69,6 +69,11 @@ std::string ReadMemoryFile(int fd) {
 }
 
 int InputFile(const RunOptions& options) {
+  if (!options.inputFile.empty()) {
+    const int fd = open(options.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("open " + options.inputFile.string());
+    return fd;
+  }
   if (options.input) return MemoryFile("stdin", *options.input);
   int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("open /dev/null");

@@ -55,6 +55,8 @@ struct RunOptions {
   std::vector<std::string> arguments;  ///< without the program name
   std::filesystem::path directory;     ///< the working directory
   std::optional<std::string> input;    ///< standard input's bytes; /dev/null when absent
+  /// Standard input opened on this file (a folder, say) in place of `input`.
+  std::filesystem::path inputFile;
   /// Standard input is the run's terminal, as in a shell; `input` is unused.
   bool inputFromTerminal = false;
   int columns = 80;
