@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/text.h"
-
 /// A text of several lines, too long for a Text; what does not fit is cut.
 struct PageText {
   static constexpr std::size_t kCapacity = 4096;
