@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/report.h"
+#include "common/shell_quote.h"
 #include "common/write_all.h"
 
 namespace {
@@ -20,7 +21,7 @@ void RunTimeError(int errorNumber, const Text& name) {
   if (gScreen != nullptr) {
     gScreen(error, name);
   } else {
-    ReportLine({name.View(), ": ", std::strerror(error)});
+    ReportLine({QuotedName(name.View()).View(), ": ", std::strerror(error)});
   }
   std::exit(error);
 }

@@ -31,7 +31,8 @@ void SetRunTimeErrorScreen(RunTimeErrorScreen screen);
 /// Ends the run after an input/output operation that the program does not test
 /// itself has failed on `name`, with exit code `errorNumber` (EIO when it is 0,
 /// so that a failure never exits 0): on the registered screen, or with none as
-/// `<program>: <name>: <text>` on standard error.
+/// `<program>: <name>: <text>` on standard error, the name quoted as
+/// QuotedName does (`-` for the empty name, standard input or output).
 [[noreturn]] void RunTimeError(int errorNumber, const Text& name);
 
 /// Hands all of `bytes` to `descriptor`; a failure ends the run as an I/O

@@ -29,7 +29,7 @@ std::string_view ProgramName() { return gProgramName; }
 namespace {
 
 void Report(std::size_t width, std::initializer_list<std::string_view> parts) {
-  char line[1024];
+  char line[4001];
   std::size_t used = 0;
   const auto put = [&line, &used](std::string_view part) {
     const std::size_t room = sizeof line - 1 - used;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/cp437.h"
+#include "common/utf8_character.h"
 
 namespace {
 
@@ -46,47 +47,6 @@ constexpr StandIn kStandIns[] = {
 };
 // clang-format on
 
-// One character at the front of `bytes`: its code point and length.
-// `length` 0 means the bytes there are no valid UTF-8; `incomplete` that
-// they could still begin a character had the line gone on.
-struct Decoded {
-  char32_t codePoint = 0;
-  std::size_t length = 0;
-  bool incomplete = false;
-};
-
-Decoded DecodeOne(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return {lead, 1};
-  // The lead byte gives the length and the range the second byte must lie
-  // in: that range is what excludes the overlong forms, the surrogates
-  // (ED A0..BF) and everything above U+10FFFF (F4 90.. and F5 up).
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {};
-  }
-  char32_t codePoint = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return {0, 0, true};
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return {};
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  return {codePoint, length};
-}
-
 // How many of `bytes` to read as UTF-8, or none when the line is not UTF-8
 // or is plain ASCII (which reads the same either way).
 std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
@@ -103,7 +63,7 @@ std::optional<std::size_t> Utf8Length(std::string_view bytes, bool cut) {
   if ((any & 0x8080808080808080u) == 0) return std::nullopt;
   bool high = false;
   for (std::size_t i = 0; i < bytes.size();) {
-    const Decoded d = DecodeOne(bytes.substr(i));
+    const Utf8Character d = DecodeUtf8Character(bytes.substr(i));
     if (d.incomplete && cut) return high ? std::optional<std::size_t>(i) : std::nullopt;
     if (d.length == 0) return std::nullopt;
     high = high || d.length > 1;
@@ -149,7 +109,7 @@ std::size_t AppendNextCharacter(LineCharacters& line, Text& text) {
     text.Append(line.bytes[line.at++]);
     return 1;
   }
-  const Decoded d = DecodeOne(line.bytes.substr(line.at));
+  const Utf8Character d = DecodeUtf8Character(line.bytes.substr(line.at));
   AppendCharacter(text, d.codePoint);
   line.at += d.length;
   return d.length;

@@ -34,31 +34,41 @@ TEST(CheckTextLine, NamesWhatKeepsALineFromShowingAsWritten) {
   const Case cases[] = {
       {"", "fits"},
       {std::string(75, 'a'), "fits"},
-      {std::string(76, 'a'), "76 columns, 1 more than the frame holds: its right bar lands in "
-                             "column 80"},
+      {std::string(76, 'a'),
+       "76 columns, 1 more than the frame holds: its right bar lands in "
+       "column 80"},
       // A tab counts the blanks it becomes.
       {"\t" + std::string(67, 'a'), "fits"},
-      {"ab\t" + std::string(68, 'a'), "76 columns, 1 more than the frame holds: its right bar "
-                                      "lands in column 80"},
+      {"ab\t" + std::string(68, 'a'),
+       "76 columns, 1 more than the frame holds: its right bar "
+       "lands in column 80"},
       // UTF-8 counts characters, not bytes: 75 of them in 150 bytes fit.
       {Repeat("\xC3\xA9", 75), "fits"},
-      {Repeat("\xC3\xA9", 76), "76 columns, 1 more than the frame holds: its right bar lands "
-                               "in column 80"},
-      {std::string(251, 'a'), "251 columns, 176 more than the frame holds: its right bar lands "
-                              "in column 255"},
-      {std::string(256, 'a'), "256 columns, 181 more than the frame holds: its right bar is cut "
-                              "off; cut at 255 characters: 1 byte lost"},
+      {Repeat("\xC3\xA9", 76),
+       "76 columns, 1 more than the frame holds: its right bar lands "
+       "in column 80"},
+      {std::string(251, 'a'),
+       "251 columns, 176 more than the frame holds: its right bar lands "
+       "in column 255"},
+      {std::string(256, 'a'),
+       "256 columns, 181 more than the frame holds: its right bar is cut "
+       "off; cut at 255 characters: 1 byte lost"},
       // Past the reader's 1,020 bytes the count still comes from the whole line.
-      {std::string(2000, 'a'), "2000 columns, 1925 more than the frame holds: its right bar is "
-                               "cut off; cut at 255 characters: 1745 bytes lost"},
-      {Repeat("\xC3\xA9", 300), "300 columns, 225 more than the frame holds: its right bar is "
-                                "cut off; cut at 255 characters: 90 bytes lost"},
+      {std::string(2000, 'a'),
+       "2000 columns, 1925 more than the frame holds: its right bar is "
+       "cut off; cut at 255 characters: 1745 bytes lost"},
+      {Repeat("\xC3\xA9", 300),
+       "300 columns, 225 more than the frame holds: its right bar is "
+       "cut off; cut at 255 characters: 90 bytes lost"},
       {"\x1B[1;31mred\x1B[0m", "an escape code, ESC [1;31m, at column 1"},
-      {"ok \x1B" "c reset", "an escape code, ESC c, at column 4"},
+      {"ok \x1B"
+       "c reset",
+       "an escape code, ESC c, at column 4"},
       {"bell\a", "a control character, BEL, at column 5"},
       {"del\x7F", "a control character, DEL, at column 4"},
-      {std::string(80, 'a') + "\b", "81 columns, 6 more than the frame holds: its right bar "
-                                    "lands in column 85; a control character, BS, at column 81"},
+      {std::string(80, 'a') + "\b",
+       "81 columns, 6 more than the frame holds: its right bar "
+       "lands in column 85; a control character, BS, at column 81"},
       // Code page 437 above 0x7F is no control: the frame's own characters.
       {"\xCD\xBA\xB3\xFF", "fits"},
   };

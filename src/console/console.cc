@@ -89,15 +89,18 @@ void ClearToLineEnd() {
   TerminalWrite(out.View());
 }
 
+// Every text the console writes is the program's own words and what the user
+// gave (names, QUILL.CFG lines), so its controls are glyphs: a name can
+// neither ring nor move the cursor, and centring counts one cell a byte.
 void WriteText(std::string_view text) {
   ScreenBytes out;
-  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
+  AppendScreenGlyphs(out, LiveScreen(), text, LiveScreen().currentAttribute);
   TerminalWrite(out.View());
 }
 
 void WriteLine(std::string_view text) {
   ScreenBytes out;
-  AppendScreenText(out, LiveScreen(), text, LiveScreen().currentAttribute);
+  AppendScreenGlyphs(out, LiveScreen(), text, LiveScreen().currentAttribute);
   AppendScreenText(out, LiveScreen(), "\r\n", LiveScreen().currentAttribute);
   TerminalWrite(out.View());
 }
@@ -201,7 +204,7 @@ Text ReadLine() {
     cells[characters] = static_cast<std::uint8_t>(typed.shown.Length());
     ++characters;
     ScreenBytes out;
-    AppendScreenText(out, LiveScreen(), typed.shown.View(), LiveScreen().currentAttribute);
+    AppendScreenGlyphs(out, LiveScreen(), typed.shown.View(), LiveScreen().currentAttribute);
     TerminalWrite(out.View());
   }
 }

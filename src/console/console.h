@@ -31,7 +31,8 @@ void MoveCursor(int column, int row);
 /// Blanks from the cursor to column 80; the cursor stays.
 void ClearToLineEnd();
 /// The characters appear from the cursor on, wrapping after column 80 and
-/// scrolling past row 25.
+/// scrolling past row 25. Each byte is one cell, its code page 437 glyph:
+/// BEL, BS, TAB, LF and CR too, so that nothing written rings or moves.
 void WriteText(std::string_view text);
 inline void WriteText(const Text& text) { WriteText(text.View()); }
 /// WriteText, then the cursor to column 1 of the next row.
@@ -46,7 +47,8 @@ Text ReadLine();
 
 /// How the screen shows a file name: a UTF-8 name as code page 437, mapped
 /// as a UTF-8 text line is; any other name, and every name on a terminal
-/// that speaks CP437, byte for byte.
+/// that speaks CP437, byte for byte. Its controls stay, to be drawn as
+/// glyphs by WriteText.
 Text ScreenName(const Text& name);
 
 /// The reader of text typed at the console's terminal, with the terminal's

@@ -147,11 +147,18 @@ void AppendScreenImage(ScreenBytes& out, ScreenState& screen, const std::uint8_t
   AppendMove(out, screen, column, row);
 }
 
-void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen) {
+namespace {
+
+// The text's bytes as cells, the controls obeyed when `obeyControls`.
+void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen,
+                 bool obeyControls) {
+  const auto control = [obeyControls](char c) {
+    return obeyControls && IsScreenControl(static_cast<std::uint8_t>(c));
+  };
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[at]);
-    if (!IsScreenControl(byte)) {
+    if (!control(text[at])) {
       // A run of glyphs up to the row's end takes one colour check and one
       // append, which is most of the echo's work otherwise. Full blocks are
       // runs of their own, in their pen of their own.
@@ -167,8 +174,7 @@ void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view te
         }
         ++at;
         ++screen.column;
-      } while (at < text.size() && screen.column <= kScreenColumns &&
-               !IsScreenControl(static_cast<std::uint8_t>(text[at])) &&
+      } while (at < text.size() && screen.column <= kScreenColumns && !control(text[at]) &&
                DrawnAsBlank(static_cast<std::uint8_t>(text[at]), pen) == blanks);
       out.Append(std::string_view(glyphs, length));
       // A PC wraps as soon as column 80 is written; the terminal may be
@@ -207,6 +213,16 @@ void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view te
         break;
     }
   }
+}
+
+}  // namespace
+
+void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen) {
+  AppendCells(out, screen, text, pen, true);
+}
+
+void AppendScreenGlyphs(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen) {
+  AppendCells(out, screen, text, pen, false);
 }
 
 void AppendErase(ScreenBytes& out, ScreenState& screen, Pen pen, Erase what, int mode) {

@@ -128,6 +128,11 @@ void AppendScreenImage(ScreenBytes& out, ScreenState& screen, const std::uint8_t
 /// glyphs. The text wraps after column 80 and scrolls within rows 1..25.
 void AppendScreenText(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen);
 
+/// Appends `text` as AppendScreenText does, except that every byte is a
+/// glyph, BEL, BS, TAB, LF and CR too, one cell each: what a name or a line
+/// holds can neither ring nor move the cursor.
+void AppendScreenGlyphs(ScreenBytes& out, ScreenState& screen, std::string_view text, Pen pen);
+
 /// What an erase clears: ED, the display ('J'), or EL, the cursor's line ('K').
 enum class Erase : char { Display = 'J', Line = 'K' };
 

@@ -94,6 +94,41 @@ TEST(AppendScreenText, ControlsWrapAndScroll) {
   EXPECT_EQ(out.View(), "\r" CSI "0;97;44mA\nB");
 }
 
+TEST(AppendScreenGlyphs, ControlsAreGlyphsOneCellEach) {
+  struct GlyphCase {
+    int column, row;
+    std::string_view text;
+    std::string_view out;
+    int endColumn, endRow;
+  };
+  const GlyphCase cases[] = {
+      // M BEL E BS W: bullet and inverse bullet, five cells.
+      {1, 1, "M\aE\bW",
+       "M\xE2\x80\xA2"
+       "E\xE2\x97\x98W",
+       6, 1},
+      // TAB, LF, CR: circle, inverse circle, note.
+      {5, 3, "\t\n\r", "\xE2\x97\x8B\xE2\x97\x99\xE2\x99\xAA", 8, 3},
+      {1, 1, "\x1b]0;X\a", "\xE2\x86\x90]0;X\xE2\x80\xA2", 7, 1},
+      {80, 2, "\a", "\xE2\x80\xA2\r\n", 1, 3},
+  };
+  for (const GlyphCase& c : cases) {
+    ScreenState screen{.column = c.column, .row = c.row, .pen = kGrey};
+    ScreenBytes out;
+    AppendScreenGlyphs(out, screen, c.text, 0x07);
+    EXPECT_EQ(out.View(), c.out) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.column, c.endColumn) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.row, c.endRow) << testing::PrintToString(std::string(c.text));
+  }
+  // A terminal that speaks CP437 would obey the bytes themselves: each is a
+  // question mark there, still one cell.
+  ScreenState cp437{.pen = kGrey, .cp437 = true};
+  ScreenBytes out;
+  AppendScreenGlyphs(out, cp437, "M\aE\bW", 0x07);
+  EXPECT_EQ(out.View(), "M?E?W");
+  EXPECT_EQ(cp437.column, 6);
+}
+
 TEST(AppendScreenText, FullBlocksAreBlanksInTheBlocksColour) {
   struct BlockCase {
     Pen pen;

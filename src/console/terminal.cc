@@ -23,6 +23,8 @@
 #include "common/decimal.h"
 #include "common/fatal.h"
 #include "common/report.h"
+#include "common/shell_quote.h"
+#include "common/utf8_text.h"
 #include "common/write_all.h"
 #include "console/screen.h"
 
@@ -291,29 +293,34 @@ void ReturnCursor() {
 
 // How a run-time error shows while the console runs: "I/O error N: <text>
 // (<name>)" on a line of its own in the current attribute, and, when
-// standard error is not the screen itself, a record there. Written directly
-// rather than through TerminalWrite: a terminal that fails here has nothing
-// left to report to, so nothing can come back. A terminal that failed before
-// still gets it, unless it has hung up or was restored.
+// standard error is not the screen itself, a record there, the name quoted
+// for the shell. Written directly rather than through TerminalWrite: a
+// terminal that fails here has nothing left to report to, so nothing can
+// come back. A terminal that failed before still gets it, unless it has hung
+// up or was restored.
 void ShowRunTimeError(int error, const Text& name) {
   Text message("I/O error ");
   AppendDecimal(message, static_cast<std::uint32_t>(error));
   message.Append(": ");
   message.Append(std::strerror(error));
   message.Append(" (");
-  message.Append(name);
-  message.Append(')');
   if (!isatty(STDERR_FILENO)) {
-    ReportLine({message.View()});
+    ReportLine({message.View(), QuotedName(name.View()).View(), ")"});
     ReportLine(
         {"the run stopped there, so the bulletins are incomplete; mend the cause and "
          "run it again"});
   }
+  // On the screen the name is drawn as ScreenName shows it, its controls as
+  // glyphs.
+  const Text shown = name.Empty() ? Text("-") : name;
+  message.Append(gScreen.cp437 ? shown
+                               : DecodeTextLine(shown.View(), shown.Length() == Text::kCapacity));
+  message.Append(')');
   if (gShared.restored == 0 && !TerminalGone()) {
     const Pen pen = gScreen.currentAttribute;
     ScreenBytes out;
     AppendScreenText(out, gScreen, "\r\n", pen);
-    AppendScreenText(out, gScreen, message.View(), pen);
+    AppendScreenGlyphs(out, gScreen, message.View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
     if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
   }

@@ -12,6 +12,7 @@
 #include "common/cp437.h"
 #include "common/decimal.h"
 #include "common/fatal.h"
+#include "common/shell_quote.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "composer/text_check.h"
@@ -35,6 +36,13 @@ struct Report {
     used = 0;
   }
 
+  // Bytes that are safe on a terminal as they stand (a quoted name).
+  void Raw(std::string_view text) {
+    if (used + text.size() + kLongestLine > sizeof bytes) Flush();
+    std::memcpy(bytes + used, text.data(), text.size());
+    used += text.size();
+  }
+
   // Code page 437 as UTF-8, control bytes as the glyphs a PC shows for them,
   // so that no byte of a file can act on the terminal the report is read on.
   void Line(const Text& text) {
@@ -51,21 +59,15 @@ struct Report {
 Report gReport;
 TextFile gText;
 
-// `<name>:<number>: ` in front of what is wrong with that line, as compilers
-// name a place, so that an editor can go there.
-Text Placed(const Text& name, std::size_t number) {
-  Text placed = name;
-  placed.Append(':');
-  AppendDecimal(placed, static_cast<std::uint32_t>(number));
-  placed.Append(": ");
-  return placed;
-}
-
 // Reads the text as a run reads it and reports each line that will not show
 // as written. True when every line fits.
 bool ReportText(const Text& source) {
   if (!OpenTextFile(gText, source)) FileTrouble(source, SystemCause(errno));
-  const Text shown = source.Empty() ? Text("standard input") : source;
+  // The name as the user gave it, quoted where it must be; in front of each
+  // line that does not fit `<name>:<number>: `, as compilers name a place,
+  // so that an editor can go there.
+  const MessageText name = QuotedName(source.View());
+  const std::string_view shown = source.Empty() ? "standard input" : name.View();
   std::size_t lines = 0;
   std::size_t unfit = 0;
   static RawLine line;
@@ -75,11 +77,14 @@ bool ReportText(const Text& source) {
     const TextLineCheck check = CheckTextLine(line);
     if (check.Fits()) continue;
     ++unfit;
-    Text report = Placed(shown, lines);
-    report.Append(TextLineFaults(check));
-    gReport.Line(report);
+    Text place(":");
+    AppendDecimal(place, static_cast<std::uint32_t>(lines));
+    place.Append(": ");
+    gReport.Raw(shown);
+    gReport.Raw(place.View());
+    gReport.Line(TextLineFaults(check));
   }
-  Text summary = shown;
+  Text summary;
   if (lines == 0) {
     summary.Append(": the text is empty.");
   } else if (unfit == 0) {
@@ -94,6 +99,7 @@ bool ReportText(const Text& source) {
     summary.Append(lines == 1 ? " line will not show as written."
                               : " lines will not show as written.");
   }
+  gReport.Raw(shown);
   gReport.Line(summary);
   return unfit == 0;
 }

@@ -4,12 +4,13 @@
 
 #include "common/fatal.h"
 #include "common/report.h"
+#include "common/shell_quote.h"
 #include "config/settings_fault.h"
 #include "console/console.h"
 
 void ConfigError(const Text& reason) {
   if (!ConsoleStarted()) {
-    ReportLine({SettingsMessage(reason).View()});
+    ReportLine({QuotedSentence(SettingsMessage(reason).View()).View()});
     std::exit(kConfigErrorExit);
   }
   ClearScreen();

@@ -4,17 +4,19 @@
 #include <cstring>
 
 #include "common/report.h"
+#include "common/shell_quote.h"
 #include "console/console.h"
 
 void FileTrouble(const Text& name, const Text& cause) {
   if (!ConsoleStarted()) {
-    ReportLine({name.View(), ": ", cause.View()});
+    ReportLine({QuotedName(name.View()).View(), ": ", QuotedSentence(cause.View()).View()});
     std::exit(kFileTroubleExit);
   }
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");
-  trouble.Append(ScreenName(name));
+  // The empty name is standard input (or output), named as the shell names it.
+  trouble.Append(ScreenName(name.Empty() ? Text("-") : name));
   // The cause goes first, so that the cursor ends behind "Terminating
   // Program" as it always has.
   CentreAt(13, ScreenName(cause));

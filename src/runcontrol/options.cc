@@ -1,5 +1,9 @@
 #include "runcontrol/options.h"
 
+#include <initializer_list>
+
+#include "common/utf8_character.h"
+
 namespace {
 
 enum class Option { kNone, kBatch, kCheck, kHelp, kOutput, kVersion };
@@ -20,13 +24,16 @@ constexpr LongOption kLongOptions[] = {
 };
 // clang-format on
 
-CommandLine Refused(std::string_view before, std::string_view word, std::string_view after) {
+CommandLine Refused(std::initializer_list<std::string_view> parts) {
   CommandLine line;
   line.action = Action::kUsageError;
-  line.error.Append(before);
-  line.error.Append(word);
-  line.error.Append(after);
+  for (std::string_view part : parts) line.error.Append(part);
   return line;
+}
+
+// A refusal that names a word of the command line, which may hold anything.
+CommandLine RefusedWord(std::string_view before, std::string_view word, std::string_view after) {
+  return Refused({before, QuotedWord(word).View(), after});
 }
 
 // The long option that `name` names in full or by a beginning of it that
@@ -50,10 +57,20 @@ struct Taken {
   CommandLine line;
   bool batch = false;
   bool check = false;
+  /// A word stood behind the text file's name (line.flag, maybe empty), and
+  /// `extra` behind that one.
+  bool hasFlag = false;
+  bool hasExtra = false;
+  std::string_view extra;
 };
 
-void Refuse(Taken& taken, std::string_view before, std::string_view word, std::string_view after) {
-  taken.line = Refused(before, word, after);
+void Refuse(Taken& taken, std::initializer_list<std::string_view> parts) {
+  taken.line = Refused(parts);
+}
+
+void RefuseWord(Taken& taken, std::string_view before, std::string_view word,
+                std::string_view after) {
+  taken.line = RefusedWord(before, word, after);
 }
 
 // The words behind the program's name, read one at a time.
@@ -74,11 +91,12 @@ void TakeLongOption(std::string_view word, Words& words, Taken& taken) {
   const std::string_view name = body.substr(0, equals);
   bool ambiguous = false;
   const LongOption* option = FindLongOption(name, ambiguous);
-  if (ambiguous)
-    return Refuse(taken, "option '", word.substr(0, 2 + name.size()), "' is ambiguous");
-  if (option == nullptr) return Refuse(taken, "unknown option '", word, "'");
+  if (ambiguous) {
+    return RefuseWord(taken, "option ", word.substr(0, 2 + name.size()), " is ambiguous");
+  }
+  if (option == nullptr) return RefuseWord(taken, "unknown option ", word, "");
   if (!option->takesArgument && equals != std::string_view::npos) {
-    return Refuse(taken, "option '--", option->name, "' takes no argument");
+    return Refuse(taken, {"option '--", option->name, "' takes no argument"});
   }
   switch (option->option) {
     case Option::kHelp:
@@ -99,8 +117,8 @@ void TakeLongOption(std::string_view word, Words& words, Taken& taken) {
       } else if (words.More()) {
         taken.line.output = words.Next();
       } else {
-        return Refuse(taken, "option '--", option->name,
-                      "' needs an argument (the bulletins' base name)");
+        return Refuse(
+            taken, {"option '--", option->name, "' needs an argument (the bulletins' base name)"});
       }
       taken.line.hasOutput = true;
       break;
@@ -126,12 +144,16 @@ void TakeShortOptions(std::string_view word, Words& words, Taken& taken) {
       } else if (words.More()) {
         taken.line.output = words.Next();
       } else {
-        return Refuse(taken, "option '-o' needs an argument (the bulletins' base name)", "", "");
+        return Refuse(taken, {"option '-o' needs an argument (the bulletins' base name)"});
       }
       taken.line.hasOutput = true;
       return;
     } else {
-      return Refuse(taken, "unknown option '-", std::string_view(&word[i], 1), "'");
+      // The whole character, when the byte begins one of UTF-8.
+      const std::size_t length = DecodeUtf8Character(word.substr(i)).length;
+      char option[5] = {'-'};
+      const std::size_t copied = word.copy(option + 1, length > 0 ? length : 1, i);
+      return RefuseWord(taken, "unknown option ", std::string_view(option, 1 + copied), "");
     }
   }
 }
@@ -160,18 +182,41 @@ Taken TakeWords(int argc, const char* const* argv) {
   if (taken.line.action == Action::kRun && words.More()) {
     taken.line.hasSource = true;
     taken.line.source = words.Next();
-    if (words.More()) taken.line.flag = words.Next();
+    taken.hasFlag = words.More();
+    if (taken.hasFlag) taken.line.flag = words.Next();
+    taken.hasExtra = words.More();
+    if (taken.hasExtra) taken.extra = words.Next();
   }
   return taken;
+}
+
+// A script's command line says all it means: a word that the interactive
+// program would ignore behind the text file's name (an option put there, a
+// pause word but y or Y, a word behind it) is refused rather than dropped.
+// True when `line` was set to the refusal.
+bool RefusedWords(const Taken& taken, CommandLine& line) {
+  constexpr std::string_view kHint = " (options go before the text file's name)";
+  if (taken.hasFlag && taken.line.flag != "y" && taken.line.flag != "Y") {
+    line = Refused({"unexpected ", QuotedWord(taken.line.flag).View(),
+                    " after the text file's name: only y or Y may follow it", kHint});
+    return true;
+  }
+  if (taken.hasExtra) {
+    line = Refused({"unexpected ", QuotedWord(taken.extra).View(), " after ",
+                    QuotedWord(taken.line.flag).View(), ": nothing may follow it", kHint});
+    return true;
+  }
+  return false;
 }
 
 // --check takes the words a batch run takes, without --batch itself.
 CommandLine CheckLine(const Taken& taken) {
   CommandLine line = taken.line;
-  if (taken.batch) return Refused("'--check' and '--batch' do not go together", "", "");
+  if (taken.batch) return Refused({"'--check' and '--batch' do not go together"});
   if (line.hasOutput && !line.hasSource) {
-    return Refused("'-o' with --check needs the name of a text file", "", "");
+    return Refused({"'-o' with --check needs the name of a text file"});
   }
+  if (RefusedWords(taken, line)) return line;
   if (line.hasSource && line.source == "-") line.source = {};
   line.action = Action::kCheck;
   return line;
@@ -179,11 +224,11 @@ CommandLine CheckLine(const Taken& taken) {
 
 CommandLine BatchLine(const Taken& taken) {
   CommandLine line = taken.line;
-  if (!line.hasSource) return Refused("'--batch' needs the name of a text file", "", "");
+  if (!line.hasSource) return Refused({"'--batch' needs the name of a text file"});
+  if (RefusedWords(taken, line)) return line;
   if (line.source == "-") {
     if (!line.hasOutput) {
-      return Refused("a text file of '-' (standard input) needs -o BASE to name the bulletins", "",
-                     "");
+      return Refused({"a text file of '-' (standard input) needs -o BASE to name the bulletins"});
     }
     line.source = {};
   }
@@ -192,7 +237,7 @@ CommandLine BatchLine(const Taken& taken) {
 }
 
 CommandLine RunLine(const Taken& taken) {
-  if (taken.line.hasOutput) return Refused("'-o' (--output) works only with --batch", "", "");
+  if (taken.line.hasOutput) return Refused({"'-o' (--output) works only with --batch"});
   return taken.line;
 }
 

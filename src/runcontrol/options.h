@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/text.h"
+#include "common/shell_quote.h"
 
 /// What the command line asks for.
 enum class Action {
@@ -18,7 +18,8 @@ enum class Action {
 /// The command line taken apart. Options come only in front of the text
 /// file's name, and `--` ends them; the first word that is no option is the
 /// text file's name and the word behind it the scroll-stop flag, so that a
-/// command line without options means what it always has.
+/// command line without options means what it always has. With --batch the
+/// flag must be y or Y and nothing may follow it.
 struct CommandLine {
   Action action = Action::kRun;
   /// True when a text file's name was given; in kBatch and kCheck a name of
@@ -30,8 +31,9 @@ struct CommandLine {
   /// `-o BASE`: the bulletins' base in place of the text file's name.
   bool hasOutput = false;
   std::string_view output;
-  /// For kUsageError: one sentence, e.g. `unknown option '--foo'`.
-  Text error;
+  /// For kUsageError: one sentence, e.g. `unknown option '--foo'`; a word of
+  /// the command line in it is quoted for the shell.
+  MessageText error;
 };
 
 /// Takes `argc` words of `argv` apart, the program's name first. Long options

@@ -79,7 +79,6 @@ TEST(ParseCommandLine, Table) {
       {{"-bx", "NEWS"},               kError, nullptr, "", nullptr, "unknown option '-x'"},
       {{"--batch=1", "NEWS"},         kError, nullptr, "", nullptr,
        "option '--batch' takes no argument"},
-      {{"-b", "NEWS", "-o"},          kBatch, "NEWS",  "-o",  nullptr, ""},
       {{"-b", "-o"},                  kError, nullptr, "", nullptr,
        "option '-o' needs an argument (the bulletins' base name)"},
       {{"-b", "--output"},            kError, nullptr, "", nullptr,
@@ -96,8 +95,39 @@ TEST(ParseCommandLine, Table) {
        "'--check' and '--batch' do not go together"},
       {{"--check", "-o", "OUT"},      kError, nullptr, "", nullptr,
        "'-o' with --check needs the name of a text file"},
+      // In --batch every word counts: only y or Y behind the text file's
+      // name, and nothing behind that.
+      {{"-b", "NEWS", "-o", "X"},     kError, nullptr, "", nullptr,
+       "unexpected '-o' after the text file's name: only y or Y may follow it (options go before "
+       "the text file's name)"},
+      {{"-b", "NEWS", "yes"},         kError, nullptr, "", nullptr,
+       "unexpected 'yes' after the text file's name: only y or Y may follow it (options go "
+       "before the text file's name)"},
+      {{"-b", "NEWS", ""},            kError, nullptr, "", nullptr,
+       "unexpected '' after the text file's name: only y or Y may follow it (options go before "
+       "the text file's name)"},
+      {{"-b", "NEWS", "\x1b]0;x\x07"}, kError, nullptr, "", nullptr,
+       "unexpected $'\\e]0;x\\a' after the text file's name: only y or Y may follow it (options "
+       "go before the text file's name)"},
+      {{"-b", "NEWS", "Y", "-o", "X"}, kError, nullptr, "", nullptr,
+       "unexpected '-o' after 'Y': nothing may follow it (options go before the text file's name)"},
+      {{"-bo", "OUT", "-", "y", "--"}, kError, nullptr, "", nullptr,
+       "unexpected '--' after 'y': nothing may follow it (options go before the text file's name)"},
+      // Before the missing -o of standard input: the word is what is wrong.
+      {{"-b", "-", "-o", "OUT"},      kError, nullptr, "", nullptr,
+       "unexpected '-o' after the text file's name: only y or Y may follow it (options go before "
+       "the text file's name)"},
+      {{"--check", "NEWS", "-o", "X"}, kError, nullptr, "", nullptr,
+       "unexpected '-o' after the text file's name: only y or Y may follow it (options go before "
+       "the text file's name)"},
       {{"---"},                       kError, nullptr, "", nullptr, "unknown option '---'"},
       {{"--="},                       kError, nullptr, "", nullptr, "unknown option '--='"},
+      // A word that is named is quoted for the shell.
+      {{"--fo\x1b]0;x\x07"},          kError, nullptr, "", nullptr,
+       "unknown option $'--fo\\e]0;x\\a'"},
+      {{"--it's"},                    kError, nullptr, "", nullptr, "unknown option \"--it's\""},
+      {{"-b\x9b"},                    kError, nullptr, "", nullptr, "unknown option $'-\\233'"},
+      {{"-b\xC3\xA9", "NEWS"},        kError, nullptr, "", nullptr, "unknown option '-\xC3\xA9'"},
   };
   // clang-format on
   for (const Case& c : cases) {

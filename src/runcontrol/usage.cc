@@ -145,8 +145,8 @@ void ShowVersion() {
   std::exit(0);
 }
 
-void UsageError(const Text& reason) {
-  ReportLine({reason.View()});
+void UsageError(std::string_view reason) {
+  ReportLine({reason});
   // Standard error may be gone; the exit code says it all the same.
   const PageText usage = UsageLine(ProgramName());
   WriteAll(STDERR_FILENO, usage.bytes, usage.length);

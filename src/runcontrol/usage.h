@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/text.h"
-
 /// A text of several lines, too long for a Text; what does not fit is cut.
 struct PageText {
   static constexpr std::size_t kCapacity = 4096;
@@ -36,7 +34,8 @@ PageText VersionText(std::string_view program);
 [[noreturn]] void ShowVersion();
 
 /// `<program>: <reason>` and the usage line on standard error, then exit
-/// code 2; nothing is drawn.
-[[noreturn]] void UsageError(const Text& reason);
+/// code 2; nothing is drawn. Whatever of the command line `reason` names is
+/// quoted in it already.
+[[noreturn]] void UsageError(std::string_view reason);
 
 #endif  // QUILLPOST_RUNCONTROL_USAGE_H_

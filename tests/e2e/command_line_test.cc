@@ -158,8 +158,14 @@ std::vector<Row> Rows() {
       {"batch", Start::kStandard, {"--batch", "NEWS"}, {}, Exited(0), {}, "", news, "NEWS"},
       {"batch with y", Start::kStandard, {"-b", "NEWS", "y"}, {}, Exited(0), {}, "", news,
        "NEWS", true},
-      {"words behind the text file are no options", Start::kStandard, {"-b", "NEWS", "--help"},
-       {}, Exited(0), {}, "", news, "NEWS"},
+      {"an option behind the text file", Start::kStandard, {"-b", "NEWS", "-o", "X"}, {},
+       Exited(2), {},
+       "{P}: unexpected '-o' after the text file's name: only y or Y may follow it (options go "
+       "before the text file's name)\n" + usage, {}, ""},
+      {"a word behind the pause word", Start::kStandard, {"-b", "NEWS", "y", "--help"}, {},
+       Exited(2), {},
+       "{P}: unexpected '--help' after 'y': nothing may follow it (options go before the text "
+       "file's name)\n" + usage, {}, ""},
       {"-o", Start::kStandard, {"-b", "-o", "OUT", "NEWS", "Y"}, {}, Exited(0), {}, "", out,
        "OUT", true},
       {"--output=", Start::kStandard, {"--output=OUT", "--bat", "NEWS"}, {}, Exited(0), {}, "",
@@ -341,6 +347,51 @@ TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
     if (WIFSIGNALED(waitStatus)) {
       EXPECT_EQ(WTERMSIG(waitStatus), signalNumber);
     }
+  }
+}
+
+// A standard descriptor closed at the start is /dev/null for the run, so
+// that no file the run opens takes its number: QUILL.CFG, too long for the
+// program's first read of it, is never read on as the text of `-` (which is
+// then empty: the header and the closing block alone), and a message never
+// lands in a bulletin.
+TEST_P(CommandLineTest, ClosedStandardDescriptorsAreNeverTaken) {
+  constexpr std::string_view kConfigLine = " of QUILL.CFG is no text";
+  std::string longConfig = Fixture("QUILL.CFG");
+  for (int i = 12; i <= 10000; ++i) longConfig += "line " + std::to_string(i) + kConfigLine.data();
+  longConfig += "\r\n";
+  struct Case {
+    std::vector<int> closed;
+    std::vector<std::string> arguments;
+    ExitStatus status;
+  };
+  const Case cases[] = {
+      {{0}, {"-b", "-o", "OUT", "-"}, Exited(0)},
+      {{0, 1, 2}, {"-b", "-o", "OUT", "-"}, Exited(0)},
+      // BAD.MON cannot be created; the message about it must go nowhere, not
+      // into BAD.ANS, opened before it where standard error would be.
+      {{1, 2}, {"-b", "-o", "BAD", "-"}, Exited(252)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.closed));
+    Board caseBoard;
+    caseBoard.Write("QUILL.CFG", longConfig);
+    caseBoard.Write("NEWS", Fixture("NEWS"));
+    std::filesystem::create_directory(caseBoard.PathOf("BAD.MON"));
+    RunOptions options = Options(caseBoard, c.arguments);
+    options.closedDescriptors = c.closed;
+    const DetachedResult result = RunDetached(options);
+    EXPECT_EQ(result.status, c.status) << result.standardError;
+    if (c.status == Exited(0)) {
+      EXPECT_EQ(SplitCrLf(caseBoard.Read("OUT.ASC").value_or("")).size(), 3u + 5u);
+    }
+    for (const std::string& name : caseBoard.Names()) {
+      if (name == "QUILL.CFG" || std::filesystem::is_directory(caseBoard.PathOf(name))) continue;
+      const std::string bytes = caseBoard.Read(name).value_or("");
+      EXPECT_EQ(bytes.find(kConfigLine), std::string::npos) << "QUILL.CFG read into " << name;
+      EXPECT_EQ(bytes.find(Program() + ":"), std::string::npos) << "a message in " << name;
+    }
+    EXPECT_EQ(caseBoard.Read("QUILL.CFG"), longConfig);
   }
 }
 

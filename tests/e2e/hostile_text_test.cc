@@ -6,8 +6,10 @@
 // blanks, non-ASCII bytes and the greatest lengths.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -277,8 +279,10 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
   EXPECT_EQ(UnreadInput(run), "") << "the terminal answered something the program sent";
   const std::vector<std::string> rows = EchoRowFaults(run.Log());
   EXPECT_TRUE(rows.empty()) << Summary(rows);
-  // The name's ESC shows as the arrow glyph of code page 437; its BEL rings.
-  EXPECT_TRUE(run.Screen().Contains("news\u2190]0;N Files made!")) << run.Describe();
+  // The name's ESC and BEL show as the glyphs of code page 437, an arrow and
+  // a bullet, one cell each, so that the line stays centred.
+  EXPECT_EQ(run.Screen().RowText(10), CentredRow("news\u2190]0;N\u2022 Files made!"))
+      << run.Describe();
   ExpectTerminalRestored(run);
 
   // The bulletins are for the board's callers and keep every byte.
@@ -304,6 +308,143 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, HostileTextTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+// Names that would act on a terminal written as they stand, each with the
+// form every message on standard error gives it: the shell's own quoting,
+// which reads back as the name.
+struct HostileName {
+  std::string name;
+  std::string quoted;
+};
+const std::vector<HostileName> kHostileNames = {
+    {"NO" ESC "]0;PWNED" BEL, "$'NO\\e]0;PWNED\\a'"},
+    {ESC "[2J", "$'\\e[2J'"},
+    {"M" BEL "E\bW", "$'M\\aE\\bW'"},
+    {"a\tb", "$'a\\tb'"},
+    {"a\rb", "$'a\\rb'"},
+    {"a\nb", "$'a\\nb'"},
+    {C1_CSI "6n", "$'\\2336n'"},
+    {"\xff\xfe", "$'\\377\\376'"},
+    // Readable UTF-8 stays as it is; a blank is quoted as the shell needs.
+    {"h\xC3\xA9llo", "h\xC3\xA9llo"},
+    {"my news", "'my news'"},
+};
+
+// `quoted` with `suffix` inside its quotes, as the name with the suffix is
+// quoted.
+std::string Suffixed(const std::string& quoted, const std::string& suffix) {
+  if (!quoted.ends_with('\'')) return quoted + suffix;
+  return quoted.substr(0, quoted.size() - 1) + suffix + "'";
+}
+
+class HostileNameTest : public QuillpostTest {
+ protected:
+  std::string Program() const { return fs::path(GetParam()).filename().string(); }
+
+  // A batch run in a board of its own that `prepare` sets up: its status
+  // and standard error.
+  DetachedResult Batch(const std::vector<std::string>& arguments,
+                       const std::function<void(Board&)>& prepare = nullptr) const {
+    Board runBoard;
+    runBoard.Standard();
+    if (prepare) prepare(runBoard);
+    return RunDetached(Options(runBoard, arguments));
+  }
+};
+
+TEST_P(HostileNameTest, EveryMessageQuotesIt) {
+  const std::string p = Program() + ": ";
+  const std::string hint =
+      " after the text file's name: only y or Y may follow it (options go before the text file's "
+      "name)\n";
+  for (const HostileName& n : kHostileNames) {
+    SCOPED_TRACE(testing::PrintToString(n.name));
+    // FileTrouble: a missing text file.
+    DetachedResult result = Batch({"-b", n.name});
+    EXPECT_EQ(result.status, Exited(252));
+    EXPECT_EQ(result.standardError, p + n.quoted + ": No such file or directory\n");
+    // An I/O error on a bulletin named after it.
+    result = Batch({"-b", "-o", n.name, "NEWS"},
+                   [&](Board& b) { b.Symlink(n.name + ".ANS", "/dev/full"); });
+    EXPECT_EQ(result.status, Exited(ENOSPC));
+    EXPECT_EQ(result.standardError, p + Suffixed(n.quoted, ".ANS") + ": No space left on device\n");
+    // A usage error naming it as a word, which is always quoted.
+    result = Batch({"-b", "NEWS", n.name});
+    EXPECT_EQ(result.status, Exited(2));
+    const std::string word =
+        n.quoted.find('\'') == std::string::npos ? "'" + n.quoted + "'" : n.quoted;
+    EXPECT_TRUE(result.standardError.starts_with(p + "unexpected " + word + hint))
+        << testing::PrintToString(result.standardError);
+  }
+
+  // A cause that names the text file: its controls as $'...' parts.
+  const HostileName& title = kHostileNames.front();
+  DetachedResult result = Batch({"-b", title.name}, [&](Board& b) {
+    b.Write("QUILL.CFG", ConfigWith({{5, ""}}));
+    b.Write(title.name, Fixture("NEWS"));
+  });
+  EXPECT_EQ(result.status, Exited(252));
+  EXPECT_EQ(result.standardError,
+            p + title.quoted + ": it is the text file NO$'\\e']0;PWNED$'\\a' itself\n");
+
+  // Standard input is named as the shell names it, never by an empty name.
+  Board folder;
+  folder.Standard();
+  RunOptions options = Options(folder, {"-b", "-o", "OUT", "-"});
+  options.inputFile = folder.Path();
+  result = RunDetached(options);
+  EXPECT_EQ(result.status, Exited(EISDIR));
+  EXPECT_EQ(result.standardError, p + "-: Is a directory\n");
+}
+
+// An I/O error while the console runs: on the screen the name's controls are
+// glyphs; the record on standard error, which is no terminal here, quotes it.
+TEST_P(HostileNameTest, IoErrorShowsTheNameSafelyBothWays) {
+  const HostileName& title = kHostileNames.front();
+  board.Standard();
+  board.Write(title.name, Fixture("NEWS"));
+  board.Symlink(title.name + ".ANS", "/dev/full");
+  RunOptions options = Options({title.name});
+  options.separateStandardError = true;
+  TerminalRun run(options);
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_EQ(run.WaitExit(), Exited(ENOSPC)) << run.Describe();
+  EXPECT_TRUE(MessageShown(run.Screen(), ENOSPC, "(NO\u2190]0;PWNED\u2022.ANS)")) << run.Describe();
+  const std::vector<std::string> foreign = ForeignOutput(run.Log());
+  EXPECT_TRUE(foreign.empty()) << Summary(foreign);
+  EXPECT_TRUE(run.StandardError().starts_with(Program() +
+                                              ": I/O error 28: No space left on device (" +
+                                              Suffixed(title.quoted, ".ANS") + ")\n"))
+      << testing::PrintToString(run.StandardError());
+}
+
+// A QUILL.CFG line quoted in the configuration error keeps its double
+// quotes, closed around each run of controls or bytes that are no UTF-8.
+TEST_P(HostileNameTest, ConfigurationLinesAreQuoted) {
+  const struct {
+    std::string line;
+    std::string why;
+  } cases[] = {
+      {"5" ESC "[2J", "\"5\"$'\\e'\"[2J\" has $'\\e' after the number"},
+      {"\t5", "$'\\t'\"5\" has a tab before the number"},
+      {"1\b", "\"1\"$'\\b' has $'\\b' after the number"},
+      {BEL, "$'\\a' is not a number"},
+      {C1_CSI "1", "$'\\233'\"1\" is not a number"},
+      {"\xff\xfe", "$'\\377\\376' is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    const DetachedResult result = Batch({"-b", "NEWS"}, [&](Board& b) {
+      b.Write("QUILL.CFG", ConfigWith({{1, c.line}}));
+    });
+    EXPECT_EQ(result.status, Exited(254));
+    EXPECT_EQ(result.standardError,
+              Program() + ": QUILL.CFG line 1 (background colour): " + c.why + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, HostileNameTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 
 // Faults of a bulletin as board text: every line ends in CR LF and holds at

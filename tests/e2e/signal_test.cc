@@ -534,6 +534,17 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(254),
      "QUILL.CFG Error",
      ExpectConfigErrorScreen("Line 8 (frame style): \"1x\" has \"x\" after the number")},
+    // A tab in the line is its glyph, a circle: the reason stays centred.
+    {"ConfigErrorTabInLine",
+     {"NEWS"},
+     [](Board& b) {
+       b.Write("QUILL.CFG", ConfigWith({{1, "\t5"}}));
+     },
+     kJustEnd,
+     Exited(254),
+     "QUILL.CFG Error",
+     ExpectConfigErrorScreen(
+         "Line 1 (background colour): \"\u25CB5\" has a tab before the number")},
     {"ConfigErrorFrameStyle",
      {"NEWS"},
      [](Board& b) {
@@ -686,6 +697,32 @@ const std::vector<ExitPath> kExitPaths = {
        ExpectFileTroubleScreen(run, "NOPE", "No such file or directory", 1);
        ExpectNames(b, {"NEWS", "QUILL.CFG"});
      }},
+    // A name's BEL and BS are drawn as their glyphs, a bullet and an inverse
+    // one: five cells, centred, and the only bell is the program's own beep.
+    {"MissingHostileSourceOnCommandLine",
+     {"M\aE\bW"},
+     kNothing,
+     kPassPrompt,
+     Exited(252),
+     "Trouble with M\u2022E\u25D8W",
+     [](const TerminalRun& run, const Board&) {
+       ExpectFileTroubleScreen(run, "M\u2022E\u25D8W", "No such file or directory", 1);
+       EXPECT_EQ(std::count(run.Log().begin(), run.Log().end(), '\a'), 1) << run.Describe();
+       EXPECT_EQ(run.Log().find('\b'), std::string::npos) << run.Describe();
+     }},
+    // Typed controls are no part of a name, and the 8-bit CSI typed in UTF-8
+    // echoes as a question mark, which no terminal obeys.
+    {"HostileSourceTyped",
+     {},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "h\xC3\xA9\xC2\x9B\t\aZ", "NEWS", "N"));
+       EXPECT_EQ(run.Screen().RowText(10), QuestionRow(kSourceQuestion, "h\u00E9?Z"));
+       Confirm(run, "Y");
+     },
+     Exited(252),
+     "Trouble with h\u00E9?Z",
+     SourceTroubleOnBlack("h\u00E9?Z", "No such file or directory", {"NEWS", "QUILL.CFG"}, {})},
     {"MissingSourceAnswered",
      {},
      kNothing,

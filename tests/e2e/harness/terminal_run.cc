@@ -69,6 +69,11 @@ std::string ReadMemoryFile(int fd) {
 }
 
 int InputFile(const RunOptions& options) {
+  if (!options.inputFile.empty()) {
+    const int fd = open(options.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("open " + options.inputFile.string());
+    return fd;
+  }
   if (options.input) return MemoryFile("stdin", *options.input);
   int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("open /dev/null");
@@ -264,6 +269,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
       "TZ=UTC",
       "TERM=xterm-256color",
   };
+  if (!options.closedDescriptors.empty()) return environment;
   if (FakeClockReaches(options.executable)) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
     environment.push_back("FAKETIME=" + options.fakeTime);
@@ -453,6 +459,7 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
     for (int fd : {input, output, error}) {
       if (fd > 2) close(fd);
     }
+    for (int fd : options.closedDescriptors) close(fd);
     launch.Exec();
   }
 

@@ -55,6 +55,8 @@ struct RunOptions {
   std::vector<std::string> arguments;  ///< without the program name
   std::filesystem::path directory;     ///< the working directory
   std::optional<std::string> input;    ///< standard input's bytes; /dev/null when absent
+  /// Standard input opened on this file (a folder, say) in place of `input`.
+  std::filesystem::path inputFile;
   /// Standard input is the run's terminal, as in a shell; `input` is unused.
   bool inputFromTerminal = false;
   int columns = 80;
@@ -65,6 +67,11 @@ struct RunOptions {
   /// Standard error goes to a buffer of its own (StandardError) instead of
   /// the terminal.
   bool separateStandardError = false;
+  /// Standard descriptors (0, 1, 2) that RunDetached starts the program with
+  /// closed, as a shell's `0<&-` does. Such a run has no fake clock: the
+  /// preloaded library would take a closed number itself before the program
+  /// starts.
+  std::vector<int> closedDescriptors;
   /// The fake clock's setting. On the real clock the program's pauses take
   /// their full length, and every wait of TerminalRun charges the time the
   /// program sleeps in them at this setting's pace, so that a wait sized for
