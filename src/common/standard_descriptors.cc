@@ -13,12 +13,12 @@ void OpenClosedStandardDescriptors() {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
     // open takes the lowest free number, and every lower one is open by
-    // now, so the new descriptor is this one. Standard input then reads an
-    // empty text; what goes to standard output or error is dropped, as a
-    // closed one would have dropped it.
+    // now, so the new descriptor is this one. The mode is the one the
+    // descriptor is not used in, so each use fails with EBADF as it would
+    // have on the closed descriptor.
     int opened;
     do {
-      opened = open(kNull, descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      opened = open(kNull, descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) RunTimeError(errno, Text(kNull));
   }

@@ -15,14 +15,14 @@ namespace {
 [[noreturn]] void CloseAndOpen(const std::initializer_list<int>& closed) {
   for (int descriptor : closed) close(descriptor);
   OpenClosedStandardDescriptors();
-  const int modes[] = {O_RDONLY, O_WRONLY, O_WRONLY};
+  const int modes[] = {O_WRONLY, O_RDONLY, O_RDONLY};
   for (int descriptor : closed) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) != modes[descriptor]) std::_Exit(10 + descriptor);
   }
-  // Standard input, where it was closed, is an empty text.
+  // Where it was closed, standard input fails to read, as it did closed.
   char byte;
-  if (*closed.begin() == STDIN_FILENO && read(STDIN_FILENO, &byte, 1) != 0) std::_Exit(20);
+  if (*closed.begin() == STDIN_FILENO && read(STDIN_FILENO, &byte, 1) != -1) std::_Exit(20);
   // The next file opened takes a number of its own.
   if (open("/dev/null", O_RDONLY) <= STDERR_FILENO) std::_Exit(30);
   std::_Exit(0);

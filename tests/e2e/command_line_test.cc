@@ -366,8 +366,10 @@ TEST_P(CommandLineTest, ClosedStandardDescriptorsAreNeverTaken) {
     ExitStatus status;
   };
   const Case cases[] = {
-      {{0}, {"-b", "-o", "OUT", "-"}, Exited(0)},
-      {{0, 1, 2}, {"-b", "-o", "OUT", "-"}, Exited(0)},
+      // A text from a closed standard input fails to read; it never passes
+      // for an empty text.
+      {{0}, {"-b", "-o", "OUT", "-"}, Exited(EBADF)},
+      {{0, 1, 2}, {"-b", "-o", "OUT", "-"}, Exited(EBADF)},
       // BAD.MON cannot be created; the message about it must go nowhere, not
       // into BAD.ANS, opened before it where standard error would be.
       {{1, 2}, {"-b", "-o", "BAD", "-"}, Exited(252)},
@@ -382,9 +384,6 @@ TEST_P(CommandLineTest, ClosedStandardDescriptorsAreNeverTaken) {
     options.closedDescriptors = c.closed;
     const DetachedResult result = RunDetached(options);
     EXPECT_EQ(result.status, c.status) << result.standardError;
-    if (c.status == Exited(0)) {
-      EXPECT_EQ(SplitCrLf(caseBoard.Read("OUT.ASC").value_or("")).size(), 3u + 5u);
-    }
     for (const std::string& name : caseBoard.Names()) {
       if (name == "QUILL.CFG" || std::filesystem::is_directory(caseBoard.PathOf(name))) continue;
       const std::string bytes = caseBoard.Read(name).value_or("");
