@@ -23,6 +23,7 @@
 #include "common/decimal.h"
 #include "common/fatal.h"
 #include "common/report.h"
+#include "common/text_file.h"
 #include "common/write_all.h"
 #include "console/screen.h"
 
@@ -166,7 +167,7 @@ void InstallSignalHandlers() {
 
   // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
   // on standard output) with EINTR; ppoll still returns EINTR, which is how
-  // a blocked ReadKey and a Pause notice the break.
+  // a blocked ReadKey, a Pause and a text that blocks notice the break.
   Catch(SIGINT, OnBreakSignal, SA_RESTART);
   for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                            SIGTRAP, SIGSYS, SIGXCPU}) {
@@ -289,6 +290,22 @@ void ReturnCursor() {
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
 }
 
+// The console's InputWait for the text files: a poll that the break wakes,
+// so that neither a text that blocks nor one that floods keeps a Ctrl-C
+// waiting. (The reads themselves could not be woken: SA_RESTART restarts
+// them, and without it any call anywhere could fail with EINTR.)
+bool WaitForInput(int descriptor) {
+  pollfd request;
+  request.fd = descriptor;
+  request.events = POLLIN;
+  request.revents = 0;
+  for (;;) {
+    if (PollUnlessBreak(&request, 1, nullptr) > 0) return true;
+    if (errno != EINTR) return false;
+    ActOnBreak();
+  }
+}
+
 // How a run-time error shows while the console runs: "I/O error N: <text>
 // (<name>)" on a line of its own in the current attribute, and, when
 // standard error is not the screen itself, a record there. Written directly
@@ -361,6 +378,7 @@ void OpenTerminal() {
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
   SetRunTimeErrorScreen(ShowRunTimeError);
+  SetInputWait(WaitForInput);
   gShared.active = 1;
   gRawModes = RawModes(gSavedModes);
   if (tcsetattr(terminal, TCSANOW, &gRawModes) != 0) TerminalFailed(errno, kTerminalPath);

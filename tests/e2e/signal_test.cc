@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -398,6 +399,39 @@ auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
     ExpectNames(board, names);
     EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
   };
+}
+
+void MakeFifo(Board& board, std::string_view name) {
+  ASSERT_EQ(mkfifo(board.PathOf(name).c_str(), 0666), 0) << std::strerror(errno);
+}
+
+// The FIFO `name`, which the run holds open for reading, for writing.
+int OpenFifoWriter(const Board& board, std::string_view name) {
+  const int fifo = open(board.PathOf(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fifo < 0 || fcntl(fifo, F_SETFL, 0) != 0) {
+    ADD_FAILURE() << "the run does not hold " << name << " open: " << std::strerror(errno);
+  }
+  return fifo;
+}
+
+// Passes the prompt of a run whose text is a FIFO that nothing writes yet,
+// and waits until the run waits for it.
+void PassPromptUntilTextWaits(TerminalRun& run) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
+      << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+}
+
+// Typed text (standard input left at the terminal) with half a line typed
+// and waiting in the terminal's line editing.
+void TypeHalfALine(TerminalRun& run) {
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "", "TYPED", "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Send("half a line");
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
+      << run.Describe();
 }
 
 // Each path is checked for its status and the terminal's restore, and with
@@ -837,12 +871,7 @@ const std::vector<ExitPath> kExitPaths = {
      {},
      kNothing,
      [](TerminalRun& run, const Board&) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "", "TYPED", "N"));
-       ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
-       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-       run.Send("half a line");
-       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
-           << run.Describe();
+       ASSERT_NO_FATAL_FAILURE(TypeHalfALine(run));
        run.Send(kBreak);
      },
      Exited(255),
@@ -987,6 +1016,17 @@ const std::vector<ExitPath> kExitPaths = {
      [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
+    // A text that never comes no longer keeps the break waiting
+    // (BreakWhileTextBlocksEndsItAtOnce times it).
+    {"BreakWhileTextWaits",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
+       run.Send(kBreak);
+     },
+     Exited(255),
+     "^C"},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},
@@ -1139,6 +1179,28 @@ double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Types Ctrl-C and expects the run to end as the break within kAtOnce of the
+// key (it says how soon, after `what`): exit code 255, "^C" on the screen,
+// no finish screen and the terminal restored.
+void ExpectBreakEndsRunAtOnce(TerminalRun& run, const char* what) {
+  const double typed = WallSeconds();
+  run.Send(kBreak);
+  // Looked at every millisecond, so that the end is seen when it comes.
+  const auto deadline = std::chrono::steady_clock::now() + kLong;
+  ExitStatus status;
+  while ((status = run.WaitExit(1ms)) == ExitStatus{} &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_EQ(status, Exited(255)) << run.Describe();
+  const double keyToExit = run.Clock().realEnd - typed;
+  std::printf("%s: key to exit %.1f ms\n", what, keyToExit * 1000);
+  EXPECT_LT(keyToExit, std::chrono::duration<double>(kAtOnce).count())
+      << "the run ended " << keyToExit * 1000 << " ms after Ctrl-C";
+  EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
+  EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+  ExpectTerminalRestored(run);
+}
+
 // Waits until the program sleeps in a pause; false when it ends or does not
 // within `timeout`.
 bool WaitUntilPausing(TerminalRun& run, std::chrono::milliseconds timeout) {
@@ -1229,22 +1291,66 @@ TEST_P(SignalTest, BreakDuringPauseEndsItAtOnce) {
     // Too late a key would prove nothing: the pause might have ended itself.
     ASSERT_LT(typed - began, std::chrono::duration<double>(c.length - kAtOnce).count() / 2)
         << "the key came too late into the pause";
-    run.Send(kBreak);
-    // Looked at every millisecond, so that the end is seen when it comes.
-    const auto deadline = std::chrono::steady_clock::now() + kLong;
-    ExitStatus status;
-    while ((status = run.WaitExit(1ms)) == ExitStatus{} &&
-           std::chrono::steady_clock::now() < deadline) {
-    }
-    EXPECT_EQ(status, Exited(255)) << run.Describe();
-    const double keyToExit = run.Clock().realEnd - typed;
-    std::printf("%s: key to exit %.1f ms (%.1f ms into the pause)\n", c.pause, keyToExit * 1000,
-                (typed - began) * 1000);
-    EXPECT_LT(keyToExit, std::chrono::duration<double>(kAtOnce).count())
-        << "the run ended " << keyToExit * 1000 << " ms after Ctrl-C";
-    EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
-    EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
-    ExpectTerminalRestored(run);
+    std::printf("%s: %.1f ms into the pause\n", c.pause, (typed - began) * 1000);
+    ExpectBreakEndsRunAtOnce(run, c.pause);
+  }
+}
+
+// A text that blocks or floods, as each ends the run within 100 ms of the
+// key; the keys come where the run would otherwise wait or read for ever.
+TEST_P(SignalTest, BreakWhileTextBlocksEndsItAtOnce) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> arguments;
+    std::function<void(Board&)> prepare;
+    /// Brings the run to where it waits for (or floods with) its text.
+    std::function<void(TerminalRun&)> reach;
+    bool inputFromTerminal = false;
+  };
+  int writer = -1;
+  const std::vector<Case> cases = {
+      {"FIFO with no writer",
+       {"PIPE"},
+       [](Board& b) { MakeFifo(b, "PIPE"); },
+       PassPromptUntilTextWaits},
+      {"FIFO whose writer stalls half-way through a line",
+       {"PIPE"},
+       [](Board& b) { MakeFifo(b, "PIPE"); },
+       [&](TerminalRun& run) {
+         ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
+         writer = OpenFifoWriter(board, "PIPE");
+         const std::string_view text = "A line that came\r\nand half a";
+         ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+         ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+           return s.Contains("A line that came");
+         })) << run.Describe();
+         ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       }},
+      // One line without end, read for ever and never echoed.
+      {"/dev/zero",
+       {"ZERO"},
+       [](Board& b) { b.Symlink("ZERO", "/dev/zero"); },
+       [](TerminalRun& run) {
+         ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+         ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
+             << run.Describe();
+         run.Idle(200ms);
+         EXPECT_EQ(ProcessState(run.Pid()), 'R') << "the run does not read the flood";
+       }},
+      {"typed text, half a line", {}, [](Board&) {}, TypeHalfALine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    c.prepare(board);
+    RunOptions options = Options(c.arguments);
+    options.inputFromTerminal = c.inputFromTerminal;
+    TerminalRun run(options);
+    c.reach(run);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectBreakEndsRunAtOnce(run, c.text);
+    if (writer >= 0) close(writer);
+    writer = -1;
+    for (const char* name : {"PIPE", "ZERO"}) fs::remove(board.PathOf(name));
   }
 }
 
