@@ -85,9 +85,11 @@ void SetModes(const termios& modes) {
 
 // Async-signal-safe and idempotent: the pen back to the terminal's default,
 // the scroll region reset, the cursor visible in its normal shape, a fresh
-// line for the shell's prompt, the saved modes. The cells stay as they are.
-// Sent after any failure of the terminal's but a hangup; a write that fails
-// here has nothing left to report to.
+// line for the shell's prompt, the saved modes, and nothing typed left
+// unread: an unfinished line of typed text, or keys typed ahead, would
+// otherwise go to the shell as a command. The cells stay as they are. Sent
+// after any failure of the terminal's but a hangup; a write that fails here
+// has nothing left to report to.
 void RestoreTerminal() {
   if (gShared.active == 0 || gShared.restored != 0) return;
   gShared.restored = 1;
@@ -99,6 +101,7 @@ void RestoreTerminal() {
     ScreenBytes out;
     AppendRestore(out, needs);
     WriteAll(gTerminal, out.bytes, out.Length());
+    tcflush(gTerminal, TCIFLUSH);
     SetModes(gSavedModes);
   }
   errno = savedErrno;

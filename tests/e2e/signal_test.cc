@@ -401,6 +401,10 @@ auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
   };
 }
 
+// Keys typed where the run reads none (a shell command, half of one): every
+// way out must throw them away rather than leave them to the shell.
+constexpr std::string_view kTypedAhead = "echo typed ahead\rrm -f no";
+
 void MakeFifo(Board& board, std::string_view name) {
   ASSERT_EQ(mkfifo(board.PathOf(name).c_str(), 0666), 0) << std::strerror(errno);
 }
@@ -414,6 +418,13 @@ int OpenFifoWriter(const Board& board, std::string_view name) {
   return fifo;
 }
 
+// Writes `bytes` into the FIFO `name` and closes it: the text arrives whole.
+void FeedFifo(const Board& board, std::string_view name, std::string_view bytes) {
+  const int fifo = OpenFifoWriter(board, name);
+  EXPECT_EQ(write(fifo, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fifo);
+}
+
 // Passes the prompt of a run whose text is a FIFO that nothing writes yet,
 // and waits until the run waits for it.
 void PassPromptUntilTextWaits(TerminalRun& run) {
@@ -421,6 +432,16 @@ void PassPromptUntilTextWaits(TerminalRun& run) {
   ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
       << run.Describe();
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+}
+
+// A run on the FIFO PIPE waits for its text; keys typed then are read by
+// nobody, and `end` ends the run.
+auto TypedAheadWhileTextWaits(std::function<void(TerminalRun&, const Board&)> end) {
+  return [=](TerminalRun& run, const Board& board) {
+    ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
+    run.Send(kTypedAhead);
+    end(run, board);
+  };
 }
 
 // Typed text (standard input left at the terminal) with half a line typed
@@ -866,7 +887,8 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(255),
      "^C"},
     // The terminal edits the typed text's lines; the break still counts, and
-    // the restore leaves the modes the run found, not the line editing.
+    // the restore leaves the modes the run found, not the line editing, and
+    // the half line is not left to the shell.
     {"BreakInTypedText",
      {},
      kNothing,
@@ -1016,15 +1038,67 @@ const std::vector<ExitPath> kExitPaths = {
      [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
-    // A text that never comes no longer keeps the break waiting
-    // (BreakWhileTextBlocksEndsItAtOnce times it).
-    {"BreakWhileTextWaits",
+    // Keys typed ahead while the run reads none are gone at every way out.
+    {"TypedAheadThenFinish",
      {"PIPE"},
      [](Board& b) { MakeFifo(b, "PIPE"); },
-     [](TerminalRun& run, const Board&) {
-       ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
-       run.Send(kBreak);
+     TypedAheadWhileTextWaits(
+         [](TerminalRun&, const Board& b) { FeedFifo(b, "PIPE", Fixture("NEWS")); }),
+     Exited(0),
+     "Files made!",
+     [](const TerminalRun&, const Board& b) { ExpectBulletinsFromNews(b, "PIPE", false); }},
+    {"TypedAheadThenConfigError",
+     {"NEWS"},
+     [](Board& b) {
+       fs::remove(b.PathOf("QUILL.CFG"));
+       MakeFifo(b, "QUILL.CFG");
      },
+     [](TerminalRun& run, const Board& b) {
+       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       run.Send(kTypedAhead);
+       FeedFifo(b, "QUILL.CFG", ConfigWith({{2, "16"}}));
+     },
+     Exited(254),
+     "QUILL.CFG Error"},
+    {"TypedAheadThenFileTrouble",
+     {"NOPE"},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+         return s.Contains("Terminating Program");
+       })) << run.Describe();
+       run.Send(kTypedAhead);
+     },
+     Exited(252),
+     "Trouble with NOPE",
+     nullptr,
+     false,
+     25,
+     kSlowerClock},
+    {"TypedAheadThenIoError",
+     {"PIPE"},
+     [](Board& b) {
+       MakeFifo(b, "PIPE");
+       b.Symlink("PIPE.ANS", "/dev/full");
+     },
+     TypedAheadWhileTextWaits(
+         [](TerminalRun&, const Board& b) { FeedFifo(b, "PIPE", Fixture("NEWS")); }),
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "PIPE.ANS")},
+    {"TypedAheadThenTerm",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     TypedAheadWhileTextWaits([](TerminalRun& run, const Board&) { kill(run.Pid(), SIGTERM); }),
+     Signalled(SIGTERM),
+     ""},
+    // A text that never comes no longer keeps the break waiting
+    // (BreakWhileTextBlocksEndsItAtOnce times it).
+    {"TypedAheadThenBreakWhileTextWaits",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     TypedAheadWhileTextWaits([](TerminalRun& run, const Board&) { run.Send(kBreak); }),
      Exited(255),
      "^C"},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
@@ -1073,6 +1147,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
     EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
   }
   ExpectTerminalRestored(run);
+  EXPECT_EQ(run.TakePendingInput(), "") << "typed input was left for the shell";
   if (path.check) path.check(run, board);
 }
 
@@ -1181,7 +1256,7 @@ double WallSeconds() {
 
 // Types Ctrl-C and expects the run to end as the break within kAtOnce of the
 // key (it says how soon, after `what`): exit code 255, "^C" on the screen,
-// no finish screen and the terminal restored.
+// no finish screen, the terminal restored and nothing typed left behind.
 void ExpectBreakEndsRunAtOnce(TerminalRun& run, const char* what) {
   const double typed = WallSeconds();
   run.Send(kBreak);
@@ -1199,6 +1274,7 @@ void ExpectBreakEndsRunAtOnce(TerminalRun& run, const char* what) {
   EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
   EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
   ExpectTerminalRestored(run);
+  EXPECT_EQ(run.TakePendingInput(), "") << "typed input was left for the shell";
 }
 
 // Waits until the program sleeps in a pause; false when it ends or does not
@@ -1347,6 +1423,7 @@ TEST_P(SignalTest, BreakWhileTextBlocksEndsItAtOnce) {
     TerminalRun run(options);
     c.reach(run);
     ASSERT_FALSE(HasFatalFailure());
+    if (!c.inputFromTerminal) run.Send(kTypedAhead);
     ExpectBreakEndsRunAtOnce(run, c.text);
     if (writer >= 0) close(writer);
     writer = -1;
