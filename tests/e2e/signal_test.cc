@@ -1431,6 +1431,76 @@ TEST_P(SignalTest, BreakWhileTextBlocksEndsItAtOnce) {
   }
 }
 
+// A SIGSTOP, which no program can decline, gives the terminal back to the
+// shell, which puts its own modes in (and may show the cursor or reset the
+// scroll region with what it prints); a SIGCONT gives it back. The run then
+// has its modes again, raw or the typed text's line editing, its cursor and
+// its scroll region, and goes on to its end.
+TEST_P(SignalTest, StoppedAndContinuedRunSetsTerminalUpAgain) {
+  board.Write("NEWS", Fixture("NEWS"));
+  struct Case {
+    const char* where;
+    int rows;  // more than 25: the run has set a scroll region
+    bool typedText;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"at the prompt", 25, false},
+           {"at the prompt, scroll region", 30, false},
+           {"in typed text", 25, true},
+       }) {
+    SCOPED_TRACE(c.where);
+    RunOptions options =
+        Options(c.typedText ? std::vector<std::string>{} : std::vector<std::string>{"NEWS"});
+    options.rows = c.rows;
+    options.inputFromTerminal = c.typedText;
+    TerminalRun run(options);
+    if (c.typedText) {
+      ASSERT_NO_FATAL_FAILURE(TypeHalfALine(run));
+    } else {
+      ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+      ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+    }
+    const termios running = run.ModesNow();
+    const bool cursorShown = run.Screen().CursorVisible();
+
+    kill(run.Pid(), SIGSTOP);
+    while (ProcessState(run.Pid()) != 'T') std::this_thread::sleep_for(1ms);
+    // What a shell does while it has the terminal.
+    ASSERT_EQ(tcsetattr(run.SlaveDescriptor(), TCSANOW, &run.ModesBefore()), 0);
+    constexpr std::string_view kShell = "\x1b[?25h\x1b[r";  // cursor shown, whole scroll region
+    ASSERT_EQ(write(run.SlaveDescriptor(), kShell.data(), kShell.size()),
+              static_cast<ssize_t>(kShell.size()));
+    run.Idle(50ms);
+    const std::size_t stopped = run.Log().size();
+    kill(run.Pid(), SIGCONT);
+
+    const auto runningModes = [&] {
+      const termios now = run.ModesNow();
+      return now.c_lflag == running.c_lflag && now.c_iflag == running.c_iflag &&
+             now.c_oflag == running.c_oflag;
+    };
+    for (int i = 0; i < 1000 && !runningModes(); ++i) run.Idle(1ms);
+    EXPECT_TRUE(runningModes()) << "the run's modes are not set again";
+    EXPECT_TRUE(run.WaitFor([&](const TerminalScreen& s) {
+      return s.CursorVisible() == cursorShown;
+    })) << "the cursor is not "
+        << (cursorShown ? "shown" : "hidden") << " again";
+    if (c.rows != 25) {
+      EXPECT_NE(run.Log().find("\x1b[1;25r", stopped), std::string::npos)
+          << "the scroll region is not set again";
+    }
+
+    run.Send(c.typedText ? " goes on\r\x04" : "$");
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
+    ExpectTerminalRestored(run);
+    if (c.typedText) {
+      EXPECT_NE(board.Read("TYPED.ASC").value_or("").find("half a line goes on"),
+                std::string::npos);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, SignalTest, testing::ValuesIn(Executables()), ExecutableName);
 
 }  // namespace
