@@ -15,11 +15,19 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever it stands
 
+InputWait gInputWait = nullptr;
+
+// Typed text has its reader, which waits in its own way.
+bool WaitsFirst(const TextFile& file) { return gInputWait != nullptr && file.typed == nullptr; }
+
 // Reads once more behind the bytes held. Returns false at the physical end.
 bool ReadMore(TextFile& file) {
   const std::size_t room = TextFile::kBufferSize - file.end;
   for (;;) {
     const std::size_t size = file.readSize < room ? file.readSize : room;
+    // Before every read, not only before one that would block: a text that
+    // never stops coming (/dev/zero) must not keep the break waiting either.
+    if (WaitsFirst(file) && !gInputWait(file.descriptor)) RunTimeError(errno, file.name);
     ssize_t got = file.typed != nullptr
                       ? static_cast<ssize_t>(file.typed(file.buffer + file.end, size))
                       : read(file.descriptor, file.buffer + file.end, size);
@@ -33,6 +41,8 @@ bool ReadMore(TextFile& file) {
     }
     // A signal (the break, a resize) only interrupts the wait; the read goes on.
     if (errno == EINTR) continue;
+    // Opened without blocking (or so inherited): the wait comes round again.
+    if (errno == EAGAIN && WaitsFirst(file)) continue;
     RunTimeError(errno, file.name);
   }
 }
@@ -86,6 +96,8 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
 
 }  // namespace
 
+void SetInputWait(InputWait wait) { gInputWait = wait; }
+
 void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
   file.descriptor = descriptor;
   file.name = name;
@@ -116,7 +128,12 @@ bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader) {
     file.typed = typedReader;
     return true;
   }
-  const int descriptor = OpenForReading(name, O_NOCTTY | O_CLOEXEC);
+  // A FIFO with no writer yet would hold a blocking open until one comes, deaf
+  // to everything; opened without blocking, it is waited for at each read.
+  // (A read before any writer came would find the end at once, but the wait
+  // polls, and poll holds that end back until a writer has been and gone.)
+  const int descriptor =
+      OpenForReading(name, O_NOCTTY | O_CLOEXEC | (gInputWait != nullptr ? O_NONBLOCK : 0));
   if (descriptor < 0) return false;
   AttachTextFile(file, descriptor, name);
   return true;

@@ -12,6 +12,19 @@
 /// text typed at its terminal.
 using TextReader = std::size_t (*)(std::uint8_t* buffer, std::size_t size);
 
+/// Waits as poll(2) does until `descriptor` has bytes, its end or an error
+/// (a FIFO opened without blocking: until a writer has written, or has been
+/// and gone), and may end the run meanwhile (the console's break); false
+/// with errno set when the wait itself fails.
+using InputWait = bool (*)(int descriptor);
+
+/// Has every later read of a text file (typed text aside) and its open wait
+/// through `wait` first, so that a text that blocks (a FIFO with no writer
+/// yet, a stalled pipe) or floods (/dev/zero) cannot keep the caller from
+/// acting on a signal. The console registers one while it runs; with none,
+/// opens and reads simply block.
+void SetInputWait(InputWait wait);
+
 /// A text file read line by line through a buffer of its own.
 struct TextFile {
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -40,6 +53,8 @@ int OpenForReading(const Text& name, int flags);
 /// Opens `name` for reading; the empty name is standard input, read through
 /// `typedReader` when one is given. False when the file cannot be opened or is
 /// a directory (errno says why, EISDIR for a directory); nothing is reported.
+/// With an InputWait registered it never blocks: a FIFO is waited for at the
+/// first read instead.
 [[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader = nullptr);
 
 /// Reads from an already open descriptor (tests, standard input).

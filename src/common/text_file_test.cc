@@ -1,11 +1,13 @@
 #include "common/text_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,4 +218,49 @@ TEST(ReadTextLine, ReadsSourcesPastFourGigabytes) {
   EXPECT_EQ(ReadTextLine(file).View(), "END");
   EXPECT_TRUE(AtTextEnd(file));
   close(descriptor);
+}
+
+namespace {
+
+// A plain poll in place of the console's wait, counting its calls.
+int gInputWaits = 0;
+bool PollForInput(int descriptor) {
+  ++gInputWaits;
+  pollfd request = {descriptor, POLLIN, 0};
+  return poll(&request, 1, -1) >= 0;
+}
+
+}  // namespace
+
+TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
+  ScratchFolder scratch("fifo");
+  const std::string fifo = scratch.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // The writer comes late and stalls between its lines.
+  const pid_t writer = fork();
+  if (writer == 0) {
+    usleep(200000);
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (write(descriptor, "first\r\n", 7) != 7) _exit(1);
+    usleep(50000);
+    if (write(descriptor, "second\r\n", 8) != 8) _exit(1);
+    _exit(0);
+  }
+  SetInputWait(PollForInput);
+  gInputWaits = 0;
+  static TextFile file;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(OpenTextFile(file, Text(fifo)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+      << "the open waited for a writer";
+  // No writer yet is not the end of the text.
+  EXPECT_EQ(ReadTextLine(file).View(), "first");
+  EXPECT_EQ(ReadTextLine(file).View(), "second");
+  EXPECT_TRUE(AtTextEnd(file));
+  EXPECT_GE(gInputWaits, 3);
+  SetInputWait(nullptr);
+  close(file.descriptor);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(status, 0);
 }

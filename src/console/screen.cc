@@ -23,6 +23,9 @@
 //                           stays inside the 80 x 25 screen.
 //   CSI r                   DECSTBM reset to the whole terminal, at restore;
 //                           it homes the cursor, so a CUP follows it.
+//   ESC 7, ESC 8            DECSC / DECRC: save and restore the cursor around
+//                           a DECSTBM sent again while the terminal echoes
+//                           typed text, whose cursor only it knows.
 //   CSI ? 25 l, CSI ? 25 h  DECTCEM: hide / show the cursor.
 //   CSI 3 SP q              DECSCUSR blinking underline: the PC's visible
 //                           cursor (scan lines 6-7), which blinks on a PC too.
@@ -278,4 +281,21 @@ void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs) {
   out.Append(needs.linuxConsole ? "\x1b[?0c" : "\x1b[0 q");
   if (needs.bellChanged) out.Append("\x1b[10]\x1b[11]");  // default bell pitch and duration
   if (needs.column != 1) out.Append("\r\n");
+}
+
+void AppendResume(ScreenBytes& out, const ResumeNeeds& needs) {
+  if (needs.scrollRegion) {
+    if (needs.typing) out.Append("\x1b\x37");  // DECSC, ESC 7
+    out.Append("\x1b[1;25r");                  // DECSTBM rows 1..25; it homes the cursor
+    if (needs.typing) out.Append("\x1b\x38");  // DECRC, ESC 8
+  }
+  if (!needs.typing) {
+    ScreenState cursor;
+    AppendMove(out, cursor, needs.column, needs.row);
+  }
+  // A pen unlike the one wanted, so that the SGR goes out whatever it is.
+  ScreenState drawn;
+  drawn.pen = needs.pen == kDefaultPen ? 0 : kDefaultPen;
+  AppendSgr(out, drawn, needs.pen);
+  AppendCursor(out, needs.cursorVisible, needs.cursorBlock, needs.linuxConsole);
 }

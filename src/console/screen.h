@@ -169,4 +169,24 @@ struct RestoreNeeds {
 /// unless the cursor is in column 1. The cells stay as they are.
 void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs);
 
+/// What a run stopped and continued sets up again, since whoever had the
+/// terminal meanwhile may have changed it: the terminal's cursor and pen at
+/// the last complete write, and what the run has turned on.
+struct ResumeNeeds {
+  int column;
+  int row;
+  Pen pen;
+  bool scrollRegion;
+  bool cursorVisible;
+  bool cursorBlock;
+  bool linuxConsole;
+  /// The terminal echoes typed text: its cursor stays where the echo left it.
+  bool typing;
+};
+
+/// Appends the scroll region 1..25 when `scrollRegion`, the cursor back at
+/// its place (unless `typing`), the pen in full whatever the terminal draws
+/// with now, and the cursor's visibility and shape, in that order.
+void AppendResume(ScreenBytes& out, const ResumeNeeds& needs);
+
 #endif  // QUILLPOST_CONSOLE_SCREEN_H_

@@ -204,4 +204,32 @@ TEST(AppendScreenImage, EveryCellFromTheTopLeftAndTheCursorBack) {
   EXPECT_EQ(screen.pen, 0x0F);
 }
 
+TEST(AppendResume, RegionCursorPenAndVisibilityWhateverTheTerminalHas) {
+  struct ResumeCase {
+    const char* what;
+    ResumeNeeds needs;
+    std::string_view out;
+  };
+  // column, row, pen, scroll region, visible, block, Linux console, typing
+  const ResumeCase cases[] = {
+      {"at the prompt",
+       {34, 25, 0x1F, false, false, false, false, false},
+       CSI "25;34H" CSI "0;97;44m" CSI "?25l"},
+      {"a taller terminal, the default pen",
+       {7, 3, kDefaultPen, true, true, false, false, false},
+       CSI "1;25r" CSI "3;7H" CSI "0m" CSI "?25h" CSI "3 q"},
+      // The terminal's echo has the cursor: DECSC and DECRC keep it there.
+      {"typed text, taller, Linux console",
+       {1, 10, 0x07, true, true, true, true, true},
+       "\x1b\x37" CSI "1;25r"
+       "\x1b\x38" CSI "0;37;40m" CSI "?25h" CSI "?6c"},
+      {"typed text", {1, 10, 0x07, false, false, false, false, true}, CSI "0;37;40m" CSI "?25l"},
+  };
+  for (const ResumeCase& c : cases) {
+    ScreenBytes out;
+    AppendResume(out, c.needs);
+    EXPECT_EQ(out.View(), c.out) << c.what;
+  }
+}
+
 }  // namespace

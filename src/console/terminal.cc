@@ -24,6 +24,7 @@
 #include "common/fatal.h"
 #include "common/report.h"
 #include "common/shell_quote.h"
+#include "common/text_file.h"
 #include "common/utf8_text.h"
 #include "common/write_all.h"
 #include "console/screen.h"
@@ -35,12 +36,17 @@ constexpr const char* kTerminalPath = "/dev/tty";
 int gTerminal = -1;
 termios gSavedModes;
 termios gRawModes;
-// Typed text is being read with the terminal's own line editing.
-bool gTextTyping = false;
+termios gLineModes;
 // The terminal echoed typing since the last write: its cursor is not where
 // the console left it.
 bool gCursorMoved = false;
 ScreenState gScreen;
+// What the console last asked of the cursor, for a run continued after a stop.
+bool gCursorVisible = true;
+bool gCursorBlock = false;
+// The pen the terminal draws with after the last complete write, as the
+// cursor's place in gShared.
+Pen gTerminalPen = kDefaultPen;
 
 // What the signal handlers read, each a sig_atomic_t set before any handler
 // can need it.
@@ -48,6 +54,12 @@ struct SignalShared {
   std::sig_atomic_t active;  // the modes are saved and may be restored
   std::sig_atomic_t restored;
   std::sig_atomic_t breakTyped;
+  // Typed text is being read with the terminal's own line editing (set
+  // before the modes change either way, so a continued run sets the ones
+  // about to be in force).
+  std::sig_atomic_t textTyping;
+  // The run was stopped and has gone on: the terminal is set up again.
+  std::sig_atomic_t continued;
   std::sig_atomic_t scrollRegion;
   std::sig_atomic_t linuxConsole;
   std::sig_atomic_t bellChanged;
@@ -56,7 +68,7 @@ struct SignalShared {
   std::sig_atomic_t terminalColumn;
   std::sig_atomic_t terminalRow;
 };
-volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 1, 1};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
 
 // Room for a signal handler on a stack of its own, so that the restore runs
 // even after a stack overflow.
@@ -66,6 +78,7 @@ alignas(16) char gSignalStack[64 * 1024];
 void NoteCursorWritten() {
   gShared.terminalColumn = gScreen.column;
   gShared.terminalRow = gScreen.row;
+  gTerminalPen = gScreen.pen;
 }
 
 // The terminal has hung up (a window shut, a line dropped): there is nothing
@@ -86,9 +99,11 @@ void SetModes(const termios& modes) {
 
 // Async-signal-safe and idempotent: the pen back to the terminal's default,
 // the scroll region reset, the cursor visible in its normal shape, a fresh
-// line for the shell's prompt, the saved modes. The cells stay as they are.
-// Sent after any failure of the terminal's but a hangup; a write that fails
-// here has nothing left to report to.
+// line for the shell's prompt, the saved modes, and nothing typed left
+// unread: an unfinished line of typed text, or keys typed ahead, would
+// otherwise go to the shell as a command. The cells stay as they are. Sent
+// after any failure of the terminal's but a hangup; a write that fails here
+// has nothing left to report to.
 void RestoreTerminal() {
   if (gShared.active == 0 || gShared.restored != 0) return;
   gShared.restored = 1;
@@ -100,6 +115,7 @@ void RestoreTerminal() {
     ScreenBytes out;
     AppendRestore(out, needs);
     WriteAll(gTerminal, out.bytes, out.Length());
+    tcflush(gTerminal, TCIFLUSH);
     SetModes(gSavedModes);
   }
   errno = savedErrno;
@@ -116,6 +132,23 @@ void RestoreAtExit() {
 }
 
 extern "C" void OnBreakSignal(int) { gShared.breakTyped = 1; }
+
+// A stop (SIGSTOP, which cannot be caught) gives the terminal back to the
+// shell, which puts its own modes in; the run's are set again here at once,
+// so that keys typed from now on are not echoed or held back for a line
+// even while the run is busy. What is sent to the terminal (the cursor, the
+// scroll region) waits for the main flow, as a write here could fall into
+// the middle of one of its own. In the background the terminal is another
+// job's; the run is continued again when it comes back to the foreground.
+extern "C" void OnContinueSignal(int) {
+  if (gShared.active == 0 || gShared.restored != 0) return;
+  const int savedErrno = errno;
+  if (tcgetpgrp(gTerminal) == getpgrp()) {
+    SetModes(gShared.textTyping != 0 ? gLineModes : gRawModes);
+    gShared.continued = 1;
+  }
+  errno = savedErrno;
+}
 
 // Restores the terminal, then lets the signal end the process as it would
 // have without the program's handler.
@@ -168,15 +201,17 @@ void InstallSignalHandlers() {
 
   // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
   // on standard output) with EINTR; ppoll still returns EINTR, which is how
-  // a blocked ReadKey and a Pause notice the break.
+  // a blocked ReadKey, a Pause and a text that blocks notice the break.
   Catch(SIGINT, OnBreakSignal, SA_RESTART);
+  Catch(SIGCONT, OnContinueSignal, SA_RESTART);
   for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                            SIGTRAP, SIGSYS, SIGXCPU}) {
     Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
   }
   IgnoreWriteSignals();
-  // Ctrl-Z is an ordinary key here; a stop sent from elsewhere is declined
-  // too, since a stopped run would leave the shell a terminal in raw mode.
+  // Ctrl-Z is an ordinary key here; a stop asked for from elsewhere is
+  // declined too, since a stopped run would leave the shell a terminal in
+  // raw mode. (A SIGSTOP cannot be declined; OnContinueSignal mends that.)
   Ignore(SIGTSTP);
 }
 
@@ -291,6 +326,49 @@ void ReturnCursor() {
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
 }
 
+// Sends again, after a stop, what others may have changed on the terminal
+// meanwhile; the modes were set again by OnContinueSignal already.
+void ResumeAfterStop() {
+  if (gShared.continued == 0 || gShared.restored != 0) return;
+  gShared.continued = 0;
+  const bool typing = gShared.textTyping != 0;
+  const ResumeNeeds needs = {gShared.terminalColumn,
+                             gShared.terminalRow,
+                             gTerminalPen,
+                             gShared.scrollRegion != 0,
+                             gCursorVisible,
+                             gCursorBlock,
+                             gShared.linuxConsole != 0,
+                             typing};
+  ScreenBytes out;
+  AppendResume(out, needs);
+  if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+  if (!typing) gCursorMoved = false;
+}
+
+// What the signal handlers left for the main flow; a continued run is set up
+// first, so that a break's "^C" lands where the run had its cursor.
+void ActOnSignals() {
+  ResumeAfterStop();
+  ActOnBreak();
+}
+
+// The console's InputWait for the text files: a poll that the break wakes,
+// so that neither a text that blocks nor one that floods keeps a Ctrl-C
+// waiting. (The reads themselves could not be woken: SA_RESTART restarts
+// them, and without it any call anywhere could fail with EINTR.)
+bool WaitForInput(int descriptor) {
+  pollfd request;
+  request.fd = descriptor;
+  request.events = POLLIN;
+  request.revents = 0;
+  for (;;) {
+    if (PollUnlessBreak(&request, 1, nullptr) > 0) return true;
+    if (errno != EINTR) return false;
+    ActOnSignals();
+  }
+}
+
 // How a run-time error shows while the console runs: "I/O error N: <text>
 // (<name>)" on a line of its own in the current attribute, and, when
 // standard error is not the screen itself, a record there, the name quoted
@@ -369,12 +447,15 @@ void OpenTerminal() {
   const char* term = std::getenv("TERM");
   gShared.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
   gShared.scrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
+  // Before the handlers, which may set them.
+  gRawModes = RawModes(gSavedModes);
+  gLineModes = LineModes(gRawModes);
 
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
   SetRunTimeErrorScreen(ShowRunTimeError);
+  SetInputWait(WaitForInput);
   gShared.active = 1;
-  gRawModes = RawModes(gSavedModes);
   if (tcsetattr(terminal, TCSANOW, &gRawModes) != 0) TerminalFailed(errno, kTerminalPath);
 
   ScreenBytes start;
@@ -386,7 +467,7 @@ ScreenState& LiveScreen() { return gScreen; }
 
 void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
-  ActOnBreak();
+  ActOnSignals();
   ReturnCursor();
   if (!WriteAll(gTerminal, bytes.data(), bytes.size())) TerminalFailed(errno, device);
   NoteCursorWritten();
@@ -401,7 +482,7 @@ void ActOnBreak() {
   gScreen.row = gShared.terminalRow;
   ScreenBytes out;
   // While the terminal edits typed text it has echoed the ^C itself.
-  AppendScreenText(out, gScreen, gTextTyping ? "\r\n" : "^C\r\n", gScreen.pen);
+  AppendScreenText(out, gScreen, gShared.textTyping != 0 ? "\r\n" : "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
   WriteAll(gTerminal, out.bytes, out.Length());
   NoteCursorWritten();
@@ -421,7 +502,7 @@ bool TerminalPoll(int timeoutMilliseconds) {
     if (ready > 0) return true;
     if (ready == 0) return false;
     if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
-    ActOnBreak();
+    ActOnSignals();
   }
 }
 
@@ -432,7 +513,7 @@ std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size) {
     // End of input on a terminal means it has hung up: reading on would spin.
     if (got == 0) TerminalFailed(EIO, kTerminalPath);
     if (errno != EINTR) TerminalFailed(errno, kTerminalPath);
-    ActOnBreak();
+    ActOnSignals();
   }
 }
 
@@ -447,10 +528,9 @@ bool IsConsoleTerminal(int descriptor) {
 }
 
 std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size) {
-  if (!gTextTyping) {
-    const termios line = LineModes(gRawModes);
-    if (tcsetattr(gTerminal, TCSANOW, &line) != 0) TerminalFailed(errno, kTerminalPath);
-    gTextTyping = true;
+  if (gShared.textTyping == 0) {
+    gShared.textTyping = 1;
+    if (tcsetattr(gTerminal, TCSANOW, &gLineModes) != 0) TerminalFailed(errno, kTerminalPath);
   }
   // The poll, unlike a read, returns at a break whatever SA_RESTART says.
   TerminalPoll(-1);
@@ -462,8 +542,8 @@ std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size) {
   const auto count = static_cast<std::size_t>(got);
   gCursorMoved = gCursorMoved || count > 0;
   if (count == 0 || std::memchr(buffer, 0x1A, count) != nullptr) {
+    gShared.textTyping = 0;
     SetModes(gRawModes);
-    gTextTyping = false;
   }
   return count;
 }
@@ -474,7 +554,7 @@ void TerminalSleep(int milliseconds) {
   timespec remaining = Milliseconds(milliseconds);
   while (PollUnlessBreak(nullptr, 0, &remaining) != 0 && errno == EINTR) {
     // The break ends the run here and now rather than at the next write.
-    ActOnBreak();
+    ActOnSignals();
     const long long left = deadline - MonotonicMilliseconds();
     if (left <= 0) return;
     remaining = Milliseconds(left);
@@ -482,6 +562,8 @@ void TerminalSleep(int milliseconds) {
 }
 
 void TerminalCursor(bool visible, bool block) {
+  gCursorVisible = visible;
+  gCursorBlock = block;
   ScreenBytes out;
   AppendCursor(out, visible, block, gShared.linuxConsole != 0);
   TerminalWrite(out.View());

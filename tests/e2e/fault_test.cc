@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -458,11 +459,20 @@ bool BlockedInTerminalWrite(pid_t pid) { return WaitChannel(pid) == "wait_woken"
 
 // A blocking write to a pipe or a terminal returns early, with what it has
 // written so far, only when a signal interrupts it; a stop and a continue do
-// that without a handler of the program's.
+// that.
 void Interrupt(pid_t pid) {
   kill(pid, SIGSTOP);
   while (ProcessState(pid) != 'T') std::this_thread::sleep_for(1ms);
   kill(pid, SIGCONT);
+}
+
+// `log` without what a run continued after a stop sends before its next
+// write (the cursor back at its place, the pen in full, the cursor's
+// visibility): the program sends that sequence nowhere else.
+std::string WithoutResumes(const std::string& log) {
+  static const std::regex resume(
+      "\x1b\\[[0-9]+;[0-9]+H\x1b\\[[0-9;]*m\x1b\\[\\?25(l|h\x1b\\[[0-9] q)");
+  return std::regex_replace(log, resume, "");
 }
 
 TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
@@ -475,7 +485,7 @@ TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
     reference = Bulletins(board, "BIG");
-    referenceLog = MaskRunTimes(run.Log()).masked;
+    referenceLog = MaskRunTimes(WithoutResumes(run.Log())).masked;
   }
   for (const std::string& suffix : kSuffixes) fs::remove(board.PathOf("BIG" + suffix));
 
@@ -535,7 +545,7 @@ TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
     EXPECT_TRUE(MaskRunTimes(board.Read("BIG" + kSuffixes[i]).value_or("")).masked == reference[i])
         << kSuffixes[i] << " differs";
   }
-  EXPECT_TRUE(MaskRunTimes(run.Log()).masked == referenceLog)
+  EXPECT_TRUE(MaskRunTimes(WithoutResumes(run.Log())).masked == referenceLog)
       << "the terminal got other bytes than in a run without interruptions";
 }
 

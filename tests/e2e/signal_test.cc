@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -427,6 +428,60 @@ auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
     ExpectNames(board, names);
     EXPECT_EQ(board.Read("NEWS"), Fixture("NEWS"));
   };
+}
+
+// Keys typed where the run reads none (a shell command, half of one): every
+// way out must throw them away rather than leave them to the shell.
+constexpr std::string_view kTypedAhead = "echo typed ahead\rrm -f no";
+
+void MakeFifo(Board& board, std::string_view name) {
+  ASSERT_EQ(mkfifo(board.PathOf(name).c_str(), 0666), 0) << std::strerror(errno);
+}
+
+// The FIFO `name`, which the run holds open for reading, for writing.
+int OpenFifoWriter(const Board& board, std::string_view name) {
+  const int fifo = open(board.PathOf(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fifo < 0 || fcntl(fifo, F_SETFL, 0) != 0) {
+    ADD_FAILURE() << "the run does not hold " << name << " open: " << std::strerror(errno);
+  }
+  return fifo;
+}
+
+// Writes `bytes` into the FIFO `name` and closes it: the text arrives whole.
+void FeedFifo(const Board& board, std::string_view name, std::string_view bytes) {
+  const int fifo = OpenFifoWriter(board, name);
+  EXPECT_EQ(write(fifo, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fifo);
+}
+
+// Passes the prompt of a run whose text is a FIFO that nothing writes yet,
+// and waits until the run waits for it.
+void PassPromptUntilTextWaits(TerminalRun& run) {
+  ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
+      << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+}
+
+// A run on the FIFO PIPE waits for its text; keys typed then are read by
+// nobody, and `end` ends the run.
+auto TypedAheadWhileTextWaits(std::function<void(TerminalRun&, const Board&)> end) {
+  return [=](TerminalRun& run, const Board& board) {
+    ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
+    run.Send(kTypedAhead);
+    end(run, board);
+  };
+}
+
+// Typed text (standard input left at the terminal) with half a line typed
+// and waiting in the terminal's line editing.
+void TypeHalfALine(TerminalRun& run) {
+  ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "", "TYPED", "N"));
+  ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  run.Send("half a line");
+  ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
+      << run.Describe();
 }
 
 // Each path is checked for its status and the terminal's restore, and with
@@ -918,17 +973,13 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(255),
      "^C"},
     // The terminal edits the typed text's lines; the break still counts, and
-    // the restore leaves the modes the run found, not the line editing.
+    // the restore leaves the modes the run found, not the line editing, and
+    // the half line is not left to the shell.
     {"BreakInTypedText",
      {},
      kNothing,
      [](TerminalRun& run, const Board&) {
-       ASSERT_NO_FATAL_FAILURE(AnswerQuestions(run, "", "TYPED", "N"));
-       ASSERT_NO_FATAL_FAILURE(Confirm(run, "Y"));
-       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-       run.Send("half a line");
-       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
-           << run.Describe();
+       ASSERT_NO_FATAL_FAILURE(TypeHalfALine(run));
        run.Send(kBreak);
      },
      Exited(255),
@@ -1073,6 +1124,69 @@ const std::vector<ExitPath> kExitPaths = {
      [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
+    // Keys typed ahead while the run reads none are gone at every way out.
+    {"TypedAheadThenFinish",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     TypedAheadWhileTextWaits(
+         [](TerminalRun&, const Board& b) { FeedFifo(b, "PIPE", Fixture("NEWS")); }),
+     Exited(0),
+     "Files made!",
+     [](const TerminalRun&, const Board& b) { ExpectBulletinsFromNews(b, "PIPE", false); }},
+    {"TypedAheadThenConfigError",
+     {"NEWS"},
+     [](Board& b) {
+       fs::remove(b.PathOf("QUILL.CFG"));
+       MakeFifo(b, "QUILL.CFG");
+     },
+     [](TerminalRun& run, const Board& b) {
+       ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       run.Send(kTypedAhead);
+       FeedFifo(b, "QUILL.CFG", ConfigWith({{2, "16"}}));
+     },
+     Exited(254),
+     "QUILL.CFG Error"},
+    {"TypedAheadThenFileTrouble",
+     {"NOPE"},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+         return s.Contains("Terminating Program");
+       })) << run.Describe();
+       run.Send(kTypedAhead);
+     },
+     Exited(252),
+     "Trouble with NOPE",
+     nullptr,
+     false,
+     25,
+     kSlowerClock},
+    {"TypedAheadThenIoError",
+     {"PIPE"},
+     [](Board& b) {
+       MakeFifo(b, "PIPE");
+       b.Symlink("PIPE.ANS", "/dev/full");
+     },
+     TypedAheadWhileTextWaits(
+         [](TerminalRun&, const Board& b) { FeedFifo(b, "PIPE", Fixture("NEWS")); }),
+     Exited(ENOSPC),
+     "",
+     StoppedOn(ENOSPC, "PIPE.ANS")},
+    {"TypedAheadThenTerm",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     TypedAheadWhileTextWaits([](TerminalRun& run, const Board&) { kill(run.Pid(), SIGTERM); }),
+     Signalled(SIGTERM),
+     ""},
+    // A text that never comes no longer keeps the break waiting
+    // (BreakWhileTextBlocksEndsItAtOnce times it).
+    {"TypedAheadThenBreakWhileTextWaits",
+     {"PIPE"},
+     [](Board& b) { MakeFifo(b, "PIPE"); },
+     TypedAheadWhileTextWaits([](TerminalRun& run, const Board&) { run.Send(kBreak); }),
+     Exited(255),
+     "^C"},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},
@@ -1119,6 +1233,7 @@ TEST_P(ExitPathTest, EndsWithItsStatusAndTerminalRestored) {
     EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
   }
   ExpectTerminalRestored(run);
+  EXPECT_EQ(run.TakePendingInput(), "") << "typed input was left for the shell";
   if (path.check) path.check(run, board);
 }
 
@@ -1225,6 +1340,29 @@ double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Types Ctrl-C and expects the run to end as the break within kAtOnce of the
+// key (it says how soon, after `what`): exit code 255, "^C" on the screen,
+// no finish screen, the terminal restored and nothing typed left behind.
+void ExpectBreakEndsRunAtOnce(TerminalRun& run, const char* what) {
+  const double typed = WallSeconds();
+  run.Send(kBreak);
+  // Looked at every millisecond, so that the end is seen when it comes.
+  const auto deadline = std::chrono::steady_clock::now() + kLong;
+  ExitStatus status;
+  while ((status = run.WaitExit(1ms)) == ExitStatus{} &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_EQ(status, Exited(255)) << run.Describe();
+  const double keyToExit = run.Clock().realEnd - typed;
+  std::printf("%s: key to exit %.1f ms\n", what, keyToExit * 1000);
+  EXPECT_LT(keyToExit, std::chrono::duration<double>(kAtOnce).count())
+      << "the run ended " << keyToExit * 1000 << " ms after Ctrl-C";
+  EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
+  EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.TakePendingInput(), "") << "typed input was left for the shell";
+}
+
 // Waits until the program sleeps in a pause; false when it ends or does not
 // within `timeout`.
 bool WaitUntilPausing(TerminalRun& run, std::chrono::milliseconds timeout) {
@@ -1315,22 +1453,137 @@ TEST_P(SignalTest, BreakDuringPauseEndsItAtOnce) {
     // Too late a key would prove nothing: the pause might have ended itself.
     ASSERT_LT(typed - began, std::chrono::duration<double>(c.length - kAtOnce).count() / 2)
         << "the key came too late into the pause";
-    run.Send(kBreak);
-    // Looked at every millisecond, so that the end is seen when it comes.
-    const auto deadline = std::chrono::steady_clock::now() + kLong;
-    ExitStatus status;
-    while ((status = run.WaitExit(1ms)) == ExitStatus{} &&
-           std::chrono::steady_clock::now() < deadline) {
+    std::printf("%s: %.1f ms into the pause\n", c.pause, (typed - began) * 1000);
+    ExpectBreakEndsRunAtOnce(run, c.pause);
+  }
+}
+
+// A text that blocks or floods, as each ends the run within 100 ms of the
+// key; the keys come where the run would otherwise wait or read for ever.
+TEST_P(SignalTest, BreakWhileTextBlocksEndsItAtOnce) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> arguments;
+    std::function<void(Board&)> prepare;
+    /// Brings the run to where it waits for (or floods with) its text.
+    std::function<void(TerminalRun&)> reach;
+    bool inputFromTerminal = false;
+  };
+  int writer = -1;
+  const std::vector<Case> cases = {
+      {"FIFO with no writer",
+       {"PIPE"},
+       [](Board& b) { MakeFifo(b, "PIPE"); },
+       PassPromptUntilTextWaits},
+      {"FIFO whose writer stalls half-way through a line",
+       {"PIPE"},
+       [](Board& b) { MakeFifo(b, "PIPE"); },
+       [&](TerminalRun& run) {
+         ASSERT_NO_FATAL_FAILURE(PassPromptUntilTextWaits(run));
+         writer = OpenFifoWriter(board, "PIPE");
+         const std::string_view text = "A line that came\r\nand half a";
+         ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+         ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+           return s.Contains("A line that came");
+         })) << run.Describe();
+         ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+       }},
+      // One line without end, read for ever and never echoed.
+      {"/dev/zero",
+       {"ZERO"},
+       [](Board& b) { b.Symlink("ZERO", "/dev/zero"); },
+       [](TerminalRun& run) {
+         ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+         ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
+             << run.Describe();
+         run.Idle(200ms);
+         EXPECT_EQ(ProcessState(run.Pid()), 'R') << "the run does not read the flood";
+       }},
+      {"typed text, half a line", {}, [](Board&) {}, TypeHalfALine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    c.prepare(board);
+    RunOptions options = Options(c.arguments);
+    options.inputFromTerminal = c.inputFromTerminal;
+    TerminalRun run(options);
+    c.reach(run);
+    ASSERT_FALSE(HasFatalFailure());
+    if (!c.inputFromTerminal) run.Send(kTypedAhead);
+    ExpectBreakEndsRunAtOnce(run, c.text);
+    if (writer >= 0) close(writer);
+    writer = -1;
+    for (const char* name : {"PIPE", "ZERO"}) fs::remove(board.PathOf(name));
+  }
+}
+
+// A SIGSTOP, which no program can decline, gives the terminal back to the
+// shell, which puts its own modes in (and may show the cursor or reset the
+// scroll region with what it prints); a SIGCONT gives it back. The run then
+// has its modes again, raw or the typed text's line editing, its cursor and
+// its scroll region, and goes on to its end.
+TEST_P(SignalTest, StoppedAndContinuedRunSetsTerminalUpAgain) {
+  board.Write("NEWS", Fixture("NEWS"));
+  struct Case {
+    const char* where;
+    int rows;  // more than 25: the run has set a scroll region
+    bool typedText;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"at the prompt", 25, false},
+           {"at the prompt, scroll region", 30, false},
+           {"in typed text", 25, true},
+       }) {
+    SCOPED_TRACE(c.where);
+    RunOptions options =
+        Options(c.typedText ? std::vector<std::string>{} : std::vector<std::string>{"NEWS"});
+    options.rows = c.rows;
+    options.inputFromTerminal = c.typedText;
+    TerminalRun run(options);
+    if (c.typedText) {
+      ASSERT_NO_FATAL_FAILURE(TypeHalfALine(run));
+    } else {
+      ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+      ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
     }
-    EXPECT_EQ(status, Exited(255)) << run.Describe();
-    const double keyToExit = run.Clock().realEnd - typed;
-    std::printf("%s: key to exit %.1f ms (%.1f ms into the pause)\n", c.pause, keyToExit * 1000,
-                (typed - began) * 1000);
-    EXPECT_LT(keyToExit, std::chrono::duration<double>(kAtOnce).count())
-        << "the run ended " << keyToExit * 1000 << " ms after Ctrl-C";
-    EXPECT_TRUE(run.Screen().Contains("^C")) << run.Describe();
-    EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+    const termios running = run.ModesNow();
+    const bool cursorShown = run.Screen().CursorVisible();
+
+    kill(run.Pid(), SIGSTOP);
+    while (ProcessState(run.Pid()) != 'T') std::this_thread::sleep_for(1ms);
+    // What a shell does while it has the terminal.
+    ASSERT_EQ(tcsetattr(run.SlaveDescriptor(), TCSANOW, &run.ModesBefore()), 0);
+    constexpr std::string_view kShell = "\x1b[?25h\x1b[r";  // cursor shown, whole scroll region
+    ASSERT_EQ(write(run.SlaveDescriptor(), kShell.data(), kShell.size()),
+              static_cast<ssize_t>(kShell.size()));
+    run.Idle(50ms);
+    const std::size_t stopped = run.Log().size();
+    kill(run.Pid(), SIGCONT);
+
+    const auto runningModes = [&] {
+      const termios now = run.ModesNow();
+      return now.c_lflag == running.c_lflag && now.c_iflag == running.c_iflag &&
+             now.c_oflag == running.c_oflag;
+    };
+    for (int i = 0; i < 1000 && !runningModes(); ++i) run.Idle(1ms);
+    EXPECT_TRUE(runningModes()) << "the run's modes are not set again";
+    EXPECT_TRUE(run.WaitFor([&](const TerminalScreen& s) {
+      return s.CursorVisible() == cursorShown;
+    })) << "the cursor is not "
+        << (cursorShown ? "shown" : "hidden") << " again";
+    if (c.rows != 25) {
+      EXPECT_NE(run.Log().find("\x1b[1;25r", stopped), std::string::npos)
+          << "the scroll region is not set again";
+    }
+
+    run.Send(c.typedText ? " goes on\r\x04" : "$");
+    EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+    EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
     ExpectTerminalRestored(run);
+    if (c.typedText) {
+      EXPECT_NE(board.Read("TYPED.ASC").value_or("").find("half a line goes on"),
+                std::string::npos);
+    }
   }
 }
 

@@ -420,6 +420,25 @@ termios TerminalRun::ModesNow() const {
   return modes;
 }
 
+std::string TerminalRun::TakePendingInput() {
+  const termios modes = ModesNow();
+  // Without line editing a read takes an unfinished line too; VMIN 0 and
+  // VTIME 0 make it return at once with what there is.
+  termios whole = modes;
+  whole.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  whole.c_cc[VMIN] = 0;
+  whole.c_cc[VTIME] = 0;
+  if (tcsetattr(slave_, TCSANOW, &whole) < 0) Fail("tcsetattr");
+  std::string pending;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(slave_, buffer, sizeof buffer)) > 0) {
+    pending.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (tcsetattr(slave_, TCSANOW, &modes) < 0) Fail("tcsetattr");
+  return pending;
+}
+
 RunClock TerminalRun::Clock() const {
   RunClock clock = clock_;
   if (!ended_) clock.realEnd = WallNow();

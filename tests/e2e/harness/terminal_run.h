@@ -134,6 +134,9 @@ class TerminalRun {
   /// The terminal's modes before the program started, and now.
   const termios& ModesBefore() const { return modesBefore_; }
   termios ModesNow() const;
+  /// Takes what was typed on the terminal and is still unread, an unfinished
+  /// line included: after the program has ended, what the shell would read.
+  std::string TakePendingInput();
 
   /// True when the program's pauses take their real length: no fake clock,
   /// or a fake date only.
