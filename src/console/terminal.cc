@@ -115,9 +115,10 @@ void RestoreAtExit() {
 
 extern "C" void OnBreakSignal(int) { gShared.breakTyped = 1; }
 
-// Restores the terminal, then lets the signal end the process as it would
-// have without the program's handler.
+// Removes what the run left unfinished and restores the terminal, then lets
+// the signal end the process as it would have without the program's handler.
 extern "C" void OnFatalSignal(int signalNumber) {
+  RunCleanUp();
   RestoreTerminal();
   struct sigaction defaultAction;
   std::memset(&defaultAction, 0, sizeof defaultAction);
@@ -157,22 +158,25 @@ void Ignore(int signalNumber) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-void InstallSignalHandlers() {
+void CatchFatalSignals() {
   stack_t stack;
   std::memset(&stack, 0, sizeof stack);
   stack.ss_sp = gSignalStack;
   stack.ss_size = sizeof gSignalStack;
   sigaltstack(&stack, nullptr);
-
-  // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
-  // on standard output) with EINTR; ppoll still returns EINTR, which is how
-  // a blocked ReadKey and a Pause notice the break.
-  Catch(SIGINT, OnBreakSignal, SA_RESTART);
   for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                            SIGTRAP, SIGSYS, SIGXCPU}) {
     Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
   }
   IgnoreWriteSignals();
+}
+
+void InstallSignalHandlers() {
+  // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
+  // on standard output) with EINTR; ppoll still returns EINTR, which is how
+  // a blocked ReadKey and a Pause notice the break.
+  Catch(SIGINT, OnBreakSignal, SA_RESTART);
+  CatchFatalSignals();
   // Ctrl-Z is an ordinary key here; a stop sent from elsewhere is declined
   // too, since a stopped run would leave the shell a terminal in raw mode.
   Ignore(SIGTSTP);
@@ -306,8 +310,8 @@ void ShowRunTimeError(int error, const Text& name) {
   if (!isatty(STDERR_FILENO)) {
     ReportLine({message.View()});
     ReportLine(
-        {"the run stopped there, so the bulletins are incomplete; mend the cause and "
-         "run it again"});
+        {"the run stopped there; bulletins are replaced only once complete, so none is "
+         "left half made; mend the cause and run it again"});
   }
   if (gShared.restored == 0 && !TerminalGone()) {
     const Pen pen = gScreen.currentAttribute;
@@ -326,6 +330,11 @@ void IgnoreWriteSignals() {
   // reported as an I/O error like any other.
   Ignore(SIGPIPE);
   Ignore(SIGXFSZ);
+}
+
+void CatchEndingSignals() {
+  Catch(SIGINT, OnFatalSignal, SA_ONSTACK);
+  CatchFatalSignals();
 }
 
 void OpenTerminal() {

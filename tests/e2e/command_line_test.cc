@@ -54,6 +54,7 @@ enum class Start {
   kEmptySuffix,      // the colour suffix is empty, so it names NEWS itself
   kDashNews,         // and a copy of NEWS named -NEWS
   kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
+  kPlainIsFolder,    // and old NEWS bulletins, NEWS.ASC a directory
 };
 
 struct Row {
@@ -138,8 +139,9 @@ std::vector<Row> Rows() {
       {"batch onto its own text", Start::kEmptySuffix, {"-b", "NEWS"}, {}, Exited(252), {},
        "{P}: NEWS: it is the text file NEWS itself\n", {}, ""},
       {"batch onto a full disk", Start::kColourOnDevFull, {"-b", "-o", "OUT", "NEWS"}, {},
-       Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {"OUT.MON", "OUT.ASC"},
-       ""},
+       Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {}, ""},
+      {"batch onto a directory", Start::kPlainIsFolder, {"-b", "NEWS"}, {}, Exited(252), {},
+       "{P}: NEWS.ASC: Is a directory\n", {}, ""},
   };
   // clang-format on
 }
@@ -166,6 +168,12 @@ void Prepare(Board& board, Start start) {
       board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
       board.Symlink("OUT.ANS", "/dev/full");
       break;
+    case Start::kPlainIsFolder:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      board.Write("NEWS.ANS", "old colour\r\n");
+      board.Write("NEWS.MON", "old mono\r\n");
+      std::filesystem::create_directory(board.PathOf("NEWS.ASC"));
+      break;
   }
 }
 
@@ -175,6 +183,13 @@ TEST_P(CommandLineTest, Table) {
     Board rowBoard;
     Prepare(rowBoard, row.start);
     const std::vector<std::string> before = rowBoard.Names();
+    // The regular files' bytes: a link to /dev/full would read for ever.
+    std::vector<std::optional<std::string>> beforeBytes;
+    for (const std::string& name : before) {
+      const bool regular =
+          std::filesystem::is_regular_file(std::filesystem::symlink_status(rowBoard.PathOf(name)));
+      beforeBytes.push_back(regular ? rowBoard.Read(name) : std::nullopt);
+    }
     RunOptions options = Options(rowBoard, row.arguments);
     options.input = row.input;
     const DetachedResult result = RunDetached(options);
@@ -198,6 +213,12 @@ TEST_P(CommandLineTest, Table) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rowBoard.Names(), expected);
     EXPECT_EQ(rowBoard.Read("NEWS"), Fixture("NEWS"));
+    // A run that fails leaves every file as it found it.
+    for (std::size_t i = 0; i < before.size() && row.status != Exited(0); ++i) {
+      if (beforeBytes[i]) {
+        EXPECT_EQ(rowBoard.Read(before[i]), beforeBytes[i]) << before[i];
+      }
+    }
     if (!row.bulletins.empty()) ExpectBulletinsFromNews(rowBoard, row.bulletins, row.scrollStop);
   }
 }
