@@ -266,12 +266,17 @@ TEST_P(CommandLineTest, BatchBulletinsAreThoseOfAnInteractiveRun) {
   }
 }
 
-// Ctrl-C or a kill during a batch run ends it by that signal, never with 0.
-// The text comes from a pipe that stays open, so the run is caught waiting
-// in the middle of its body.
+// Ctrl-C, a kill or a hang-up during a batch run ends it by that signal,
+// never with 0, and leaves the old bulletins byte for byte with nothing
+// beside them; kill -9, which nothing can catch, may leave the hidden new
+// files, but no bulletin touched. The text comes from a pipe that stays open,
+// so the run is caught waiting in the middle of its body.
 TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
   board.Standard();
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  const std::vector<std::string> names = {"PIPED.ANS", "PIPED.MON", "PIPED.ASC"};
+  for (const std::string& name : names) board.Write(name, "old " + name + "\r\n");
+  const std::vector<std::string> before = board.Names();
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signalNumber));
     int text[2];
     ASSERT_EQ(pipe2(text, O_CLOEXEC), 0);
@@ -310,6 +315,17 @@ TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
     EXPECT_TRUE(WIFSIGNALED(waitStatus)) << "status " << waitStatus;
     if (WIFSIGNALED(waitStatus)) {
       EXPECT_EQ(WTERMSIG(waitStatus), signalNumber);
+    }
+    for (const std::string& name : names) EXPECT_EQ(board.Read(name), "old " + name + "\r\n");
+    std::vector<std::string> left = board.Names();
+    std::erase_if(left, [&](const std::string& name) {
+      return std::find(before.begin(), before.end(), name) != before.end();
+    });
+    if (signalNumber == SIGKILL) {
+      EXPECT_EQ(TemporaryNames(board), left);
+      for (const std::string& name : left) std::filesystem::remove(board.PathOf(name));
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
     }
   }
 }
