@@ -6,7 +6,8 @@
 
 /// The fatal file error screen for `name`: rows 10 and 11 red on black, row
 /// 13 the `cause` in the same colours, a beep, five seconds, then exit code
-/// 252. Nothing is closed or removed.
+/// 252. Nothing is closed; the new files of an unfinished run go with the
+/// exit (RunCleanUp), and the old bulletins stay.
 [[noreturn]] void FileTrouble(const Text& name, const Text& cause);
 
 /// The system's words for the failure `errorNumber` of an open, e.g. "No
