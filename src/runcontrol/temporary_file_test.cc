@@ -1,5 +1,6 @@
 #include "runcontrol/temporary_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -81,4 +82,30 @@ TEST(TemporaryFileDeathTest, GoesOnEveryExitAndTakesTheNameOnlyWhenPutInPlace) {
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0604u);
+}
+
+// A run killed earlier under the same process number left its file: the new
+// run takes another name and leaves that one alone.
+TEST(TemporaryFileDeathTest, PassesOverALeftFile) {
+  ScratchFolder scratch("leftover");
+  const std::string path = scratch.Path() + "/NEWS";
+  EXPECT_EXIT(
+      {
+        static BulletinFile file;
+        FilePath left;
+        if (!TemporaryPath(path, static_cast<std::uint32_t>(getpid()), 1, left)) std::exit(1);
+        std::ofstream(left.chars) << "left";
+        BulletinTarget target;
+        if (FindBulletinTarget(Text(path), target) ||
+            CreateTemporaryFile(file, Text("NEWS"), target)) {
+          std::exit(2);
+        }
+        FinishBulletinFile(file);
+        PutTemporaryFilesInPlace();
+        std::exit(Bytes(left.chars) == "left" ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
+  const std::vector<std::string> names = Names(scratch.Path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "NEWS") != names.end());
 }
