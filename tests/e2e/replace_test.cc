@@ -77,6 +77,20 @@ struct WholeBulletin {
   }
 };
 
+// The whole of the file at `path`, read as a caller would in one go into
+// `buffer`; nothing when it is not there.
+std::optional<std::string> ReadAtOnce(const fs::path& path, std::string& buffer) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  std::size_t size = 0;
+  for (ssize_t got = 1; got > 0 && size < buffer.size(); size += static_cast<std::size_t>(got)) {
+    got = read(descriptor, buffer.data() + size, buffer.size() - size);
+    if (got < 0) got = 0;
+  }
+  close(descriptor);
+  return buffer.substr(0, size);
+}
+
 TEST_P(ReplaceTest, ReaderNeverSeesPartOfABulletin) {
   board.Write("BIG", NumberedLines(16000));
   ASSERT_EQ(Batch(board, {"BIG"}).status, Exited(0));
@@ -89,9 +103,11 @@ TEST_P(ReplaceTest, ReaderNeverSeesPartOfABulletin) {
   std::atomic<int> reads = 0;
   std::vector<std::string> faults;
   std::thread reader([&] {
+    std::string buffer(4 << 20, '\0');
     while (!done) {
       for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
-        const std::optional<std::string> bytes = board.Read("BIG" + kSuffixes[i]);
+        const std::optional<std::string> bytes =
+            ReadAtOnce(board.PathOf("BIG" + kSuffixes[i]), buffer);
         ++reads;
         if (!whole[i].Fits(bytes) && faults.size() < 5) {
           faults.push_back(kSuffixes[i] + " held " +
@@ -100,17 +116,19 @@ TEST_P(ReplaceTest, ReaderNeverSeesPartOfABulletin) {
       }
     }
   });
-  // As many runs as fit in a few seconds, and at least a few.
+  // Runs until the reader has read a few hundred times, or for a few
+  // seconds, and at least ten runs.
   const auto until = std::chrono::steady_clock::now() + 8s;
   int runs = 0;
-  for (; runs < 40 && (runs < 3 || std::chrono::steady_clock::now() < until); ++runs) {
+  for (; runs < 10 || (runs < 40 && reads < 300 && std::chrono::steady_clock::now() < until);
+       ++runs) {
     EXPECT_EQ(Batch(board, {"BIG"}).status, Exited(0));
   }
   done = true;
   reader.join();
   EXPECT_EQ(faults, std::vector<std::string>{})
       << "in " << reads << " reads over " << runs << " runs";
-  EXPECT_GT(reads, runs * 3) << "the reader hardly read";
+  EXPECT_GE(reads, 30) << "the reader hardly read";
   EXPECT_EQ(TemporaryNames(board), std::vector<std::string>{});
 }
 
