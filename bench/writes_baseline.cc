@@ -16,12 +16,17 @@
 // With --files it is the baseline of a batch run, which has no terminal:
 // only the bulletins' bytes, in 64 KiB writes spread among the three files as
 // a run spreads its buffer flushes, and no terminal at all.
+//
+// Either way each bulletin is replaced as a run replaces it: written to a new
+// hidden file beside OUT_* (created exclusively, not through a link), synced
+// and closed, then all three renamed onto their names and the folder synced.
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,8 +71,24 @@ void WriteAll(int descriptor, const char* bytes, std::size_t count, const char* 
 struct Bulletin {
   std::string_view bytes;
   const char* name = nullptr;
+  std::string temporary;
   int descriptor = -1;
   std::size_t written = 0;
+
+  // A new hidden file beside the bulletin, as a run makes it.
+  void Create() {
+    const std::string_view path(name);
+    const std::size_t leaf = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+    temporary = std::string(path.substr(0, leaf)) + "." + std::string(path.substr(leaf)) +
+                ".writes-" + std::to_string(getpid());
+    descriptor = open(temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) Fail(temporary.c_str());
+  }
+
+  void Finish() {
+    if (fsync(descriptor) != 0 || close(descriptor) != 0) Fail(name);
+  }
 
   // Writes whole 64 KiB blocks up to `owed` bytes, and the tail too when
   // `all` is set.
@@ -120,6 +141,21 @@ void WriteTerminal(int terminal, std::string_view bytes, const std::vector<std::
   }
 }
 
+// All three finished bulletins take their names, and the folder of the first
+// is handed to the disk with them.
+void PutInPlace(Bulletin* bulletins) {
+  for (int i = 0; i < 3; ++i) {
+    if (rename(bulletins[i].temporary.c_str(), bulletins[i].name) != 0) Fail(bulletins[i].name);
+  }
+  const std::string_view path(bulletins[0].name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash + 1));
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0 || fsync(descriptor) != 0) Fail(folder.c_str());
+  close(descriptor);
+}
+
 // The three bulletins of COLOUR MONO PLAIN written to OUT_*, nothing else.
 int WriteFilesOnly(char** names) {
   Bulletin bulletins[3];
@@ -129,11 +165,7 @@ int WriteFilesOnly(char** names) {
     bulletins[i].name = names[3 + i];
     total += bulletins[i].bytes.size();
   }
-  for (Bulletin& bulletin : bulletins) {
-    bulletin.descriptor =
-        open(bulletin.name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-    if (bulletin.descriptor < 0) Fail(bulletin.name);
-  }
+  for (Bulletin& bulletin : bulletins) bulletin.Create();
   // Each step owes every file its share of one more block of the whole.
   for (std::size_t done = 0; done < total; done += kWriteSize) {
     for (Bulletin& bulletin : bulletins) {
@@ -145,8 +177,9 @@ int WriteFilesOnly(char** names) {
   }
   for (Bulletin& bulletin : bulletins) {
     bulletin.CatchUp(bulletin.bytes.size(), true);
-    if (close(bulletin.descriptor) != 0) Fail(bulletin.name);
+    bulletin.Finish();
   }
+  PutInPlace(bulletins);
   return 0;
 }
 
@@ -195,19 +228,16 @@ int main(int argc, char** argv) {
     if (got == 0) return 1;
   }
 
-  for (Bulletin& bulletin : bulletins) {
-    bulletin.descriptor =
-        open(bulletin.name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-    if (bulletin.descriptor < 0) Fail(bulletin.name);
-  }
+  for (Bulletin& bulletin : bulletins) bulletin.Create();
   std::size_t next = 0;
   std::size_t from = 0;
   WriteTerminal(terminal, screen, writes, next, from, finishStart, bulletins,
                 finishStart == 0 ? 1 : finishStart);
   for (Bulletin& bulletin : bulletins) {
     bulletin.CatchUp(bulletin.bytes.size(), true);
-    if (close(bulletin.descriptor) != 0) Fail(bulletin.name);
+    bulletin.Finish();
   }
+  PutInPlace(bulletins);
   WriteTerminal(terminal, screen, writes, next, from, screen.size(), nullptr, 1);
   tcsetattr(terminal, TCSADRAIN, &saved);
   return 0;

@@ -30,7 +30,9 @@
 # Batch runs (quillpost --batch NAME) on texts of 80-character lines are timed
 # from start to exit, with no terminal, side by side with a program that only
 # writes the same three bulletins in 64 KiB writes, and with boxes; the three
-# take turns, run by run.
+# take turns, run by run. The writes-only program replaces the bulletins as a
+# run does, in both parts: a new hidden file beside each, fsync, rename, and
+# fsync of the folder.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -11,10 +11,22 @@
 namespace {
 
 RunTimeErrorScreen gScreen = nullptr;
+// Read by signal handlers; set once, before anything needs cleaning up.
+CleanUp volatile gCleanUp = nullptr;
 
 }  // namespace
 
 void SetRunTimeErrorScreen(RunTimeErrorScreen screen) { gScreen = screen; }
+
+void SetCleanUp(CleanUp cleanUp) {
+  if (gCleanUp == nullptr) std::atexit(RunCleanUp);
+  gCleanUp = cleanUp;
+}
+
+void RunCleanUp() {
+  const CleanUp cleanUp = gCleanUp;
+  if (cleanUp != nullptr) cleanUp();
+}
 
 void RunTimeError(int errorNumber, const Text& name) {
   const int error = errorNumber != 0 ? errorNumber : EIO;

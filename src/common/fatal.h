@@ -28,6 +28,15 @@ inline constexpr int kBreakExit = 255;
 using RunTimeErrorScreen = void (*)(int errorNumber, const Text& name);
 void SetRunTimeErrorScreen(RunTimeErrorScreen screen);
 
+/// Undoes what an unfinished run has left half made (its temporary files).
+/// Registered by the layer that makes them; run by std::exit, through atexit,
+/// and by the handlers of the signals that end the process, so it must be
+/// async-signal-safe and may run more than once.
+using CleanUp = void (*)();
+void SetCleanUp(CleanUp cleanUp);
+/// Runs the registered clean-up, if there is one; async-signal-safe.
+void RunCleanUp();
+
 /// Ends the run after an input/output operation that the program does not test
 /// itself has failed on `name`, with exit code `errorNumber` (EIO when it is 0,
 /// so that a failure never exits 0): on the registered screen, or with none as

@@ -150,9 +150,10 @@ extern "C" void OnContinueSignal(int) {
   errno = savedErrno;
 }
 
-// Restores the terminal, then lets the signal end the process as it would
-// have without the program's handler.
+// Removes what the run left unfinished and restores the terminal, then lets
+// the signal end the process as it would have without the program's handler.
 extern "C" void OnFatalSignal(int signalNumber) {
+  RunCleanUp();
   RestoreTerminal();
   struct sigaction defaultAction;
   std::memset(&defaultAction, 0, sizeof defaultAction);
@@ -192,23 +193,26 @@ void Ignore(int signalNumber) {
   sigaction(signalNumber, &action, nullptr);
 }
 
-void InstallSignalHandlers() {
+void CatchFatalSignals() {
   stack_t stack;
   std::memset(&stack, 0, sizeof stack);
   stack.ss_sp = gSignalStack;
   stack.ss_size = sizeof gSignalStack;
   sigaltstack(&stack, nullptr);
-
-  // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
-  // on standard output) with EINTR; ppoll still returns EINTR, which is how
-  // a blocked ReadKey, a Pause and a text that blocks notice the break.
-  Catch(SIGINT, OnBreakSignal, SA_RESTART);
-  Catch(SIGCONT, OnContinueSignal, SA_RESTART);
   for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                            SIGTRAP, SIGSYS, SIGXCPU}) {
     Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
   }
   IgnoreWriteSignals();
+}
+
+void InstallSignalHandlers() {
+  // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
+  // on standard output) with EINTR; ppoll still returns EINTR, which is how
+  // a blocked ReadKey, a Pause and a text that blocks notice the break.
+  Catch(SIGINT, OnBreakSignal, SA_RESTART);
+  Catch(SIGCONT, OnContinueSignal, SA_RESTART);
+  CatchFatalSignals();
   // Ctrl-Z is an ordinary key here; a stop asked for from elsewhere is
   // declined too, since a stopped run would leave the shell a terminal in
   // raw mode. (A SIGSTOP cannot be declined; OnContinueSignal mends that.)
@@ -385,8 +389,8 @@ void ShowRunTimeError(int error, const Text& name) {
   if (!isatty(STDERR_FILENO)) {
     ReportLine({message.View(), QuotedName(name.View()).View(), ")"});
     ReportLine(
-        {"the run stopped there, so the bulletins are incomplete; mend the cause and "
-         "run it again"});
+        {"the run stopped there; bulletins are replaced only once complete, so none is "
+         "left half made; mend the cause and run it again"});
   }
   // On the screen the name is drawn as ScreenName shows it, its controls as
   // glyphs.
@@ -411,6 +415,11 @@ void IgnoreWriteSignals() {
   // reported as an I/O error like any other.
   Ignore(SIGPIPE);
   Ignore(SIGXFSZ);
+}
+
+void CatchEndingSignals() {
+  Catch(SIGINT, OnFatalSignal, SA_ONSTACK);
+  CatchFatalSignals();
 }
 
 void OpenTerminal() {

@@ -7,7 +7,9 @@
 /// The fatal file error screen for `name`: rows 10 and 11 red on black, row
 /// 13 the `cause` in the same colours, a beep, five seconds, then exit code
 /// 252; before the console starts, `<program>: <name>: <cause>` on standard
-/// error instead, quoted for the shell. Nothing is closed or removed.
+/// error instead, quoted for the shell. Nothing is closed; the new files of
+/// an unfinished run go with the exit (RunCleanUp), and the old bulletins
+/// stay.
 [[noreturn]] void FileTrouble(const Text& name, const Text& cause);
 
 /// The system's words for the failure `errorNumber` of an open, e.g. "No

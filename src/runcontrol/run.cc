@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "console/title_screen.h"
+#include "runcontrol/bulletin_replace.h"
 #include "runcontrol/file_trouble.h"
 #include "runcontrol/job.h"
 #include "runcontrol/output_set.h"
@@ -31,27 +32,15 @@ void OpenBulletins(TextReader typedText) {
   if (!OpenTextFile(gSourceFile, gJob.SourceName, typedText)) {
     FileTrouble(gJob.SourceName, SystemCause(errno));
   }
-  // Creating a bulletin truncates it, so one that is the source, or an earlier
-  // bulletin, is refused before anything is created.
+  // A bulletin replaces its file, so one that is the source, or an earlier
+  // bulletin, is refused before anything is made.
   if (std::optional<Collision> colliding = CollidingBulletin(gJob, gSourceFile.descriptor)) {
     FileTrouble(colliding->name, colliding->cause);
   }
-  if (!CreateBulletinFile(gOutputSet.ColourFile, gJob.ColourFileName)) {
-    FileTrouble(gJob.ColourFileName, SystemCause(errno));
-  }
-  if (!CreateBulletinFile(gOutputSet.MonoFile, gJob.MonoFileName)) {
-    FileTrouble(gJob.MonoFileName, SystemCause(errno));
-  }
-  if (!CreateBulletinFile(gOutputSet.PlainFile, gJob.PlainFileName)) {
-    FileTrouble(gJob.PlainFileName, SystemCause(errno));
-  }
+  OpenBulletinFiles(gOutputSet, gJob);
 }
 
-void CloseBulletins() {
-  CloseBulletinFile(gOutputSet.PlainFile);
-  CloseBulletinFile(gOutputSet.MonoFile);
-  CloseBulletinFile(gOutputSet.ColourFile);
-}
+void CloseBulletins() { CloseBulletinFiles(gOutputSet); }
 
 // The part of the run that both ways share: the files, from opening the
 // source to closing the bulletins. Text that standard input brings is read
@@ -110,9 +99,9 @@ void RunQuillpost(const CommandLine& line) {
 
 void RunBatch(const CommandLine& line) {
   // As in a run with the console, a failed write ends the run with its
-  // error number; Ctrl-C and SIGTERM keep their default and end the run by
-  // the signal.
-  IgnoreWriteSignals();
+  // error number; Ctrl-C and SIGTERM remove the unfinished bulletins and end
+  // the run by the signal.
+  CatchEndingSignals();
   gSettings = ReadSettings();
   const FrameStyle& style = RunFrameStyle(gSettings);
   BatchSetUp(gJob, gSettings, line);

@@ -1,10 +1,12 @@
 #include "runcontrol/same_file.h"
 
-#include <cstddef>
 #include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "runcontrol/bulletin_target.h"
+#include "runcontrol/file_path.h"
 
 namespace {
 
@@ -42,16 +44,16 @@ Identity OfName(const Text& name) {
   if (name.Empty()) return OfDescriptor(STDOUT_FILENO);
   struct stat status;
   if (stat(NulTerminated(name).chars, &status) == 0) return FromStatus(status);
-  const std::string_view path = name.View();
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t leafStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const NulTerminated folder(slash == std::string_view::npos
-                                 ? std::string_view(".")
-                                 : std::string_view(path.data(), leafStart));
+  // A file still to be made is made where the name's links lead.
+  FilePath end;
+  if (!FollowLinks(name.View(), end)) return {};
+  const std::string_view path = end.View();
+  FilePath folder;
+  (void)folder.Append(FolderOf(path));
   if (stat(folder.chars, &status) != 0) return {};
   Identity identity = FromStatus(status);
   identity.harmless = false;
-  identity.leaf = Text(std::string_view(path.data() + leafStart, path.size() - leafStart));
+  identity.leaf = Text(path.substr(FolderPart(path).size()));
   return identity;
 }
 

@@ -60,6 +60,11 @@ TEST_F(CollidingBulletinTest, RefusesTheSecondOfTwoNamesForOneBulletin) {
             Path("NEWS.ANS") + ": it is also the colour bulletin");
   EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("NEWS.ASC"), folder_ + "/./NEWS.ASC"),
             folder_ + "/./NEWS.ASC: it is also the mono bulletin");
+  // Two links that lead to one file still to be made.
+  ASSERT_EQ(symlink("GONE", Path("LINK1").c_str()), 0);
+  ASSERT_EQ(symlink("GONE", Path("LINK2").c_str()), 0);
+  EXPECT_EQ(Colliding(Path("NEWS.ANS"), Path("LINK1"), Path("LINK2")),
+            Path("LINK2") + ": it is also the mono bulletin");
   Touch("NEWS.ASC");
   EXPECT_EQ(Colliding(Path("NEWS.ASC"), Path("NEWS.MON"), Path("NEWS.ASC")),
             Path("NEWS.ASC") + ": it is also the colour bulletin");

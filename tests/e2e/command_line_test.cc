@@ -56,6 +56,7 @@ enum class Start {
   kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
   kSameSuffixes,     // the mono suffix is the colour one
   kUnfitText,        // and TEXT, whose lines 2 to 5 do not fit the frame
+  kPlainIsFolder,    // and old NEWS bulletins, NEWS.ASC a directory
 };
 
 // A line that fits, then one of each kind that does not, then a line of UTF-8
@@ -188,8 +189,9 @@ std::vector<Row> Rows() {
       {"batch onto its own text", Start::kEmptySuffix, {"-b", "NEWS"}, {}, Exited(252), {},
        "{P}: NEWS: it is the text file NEWS itself\n", {}, ""},
       {"batch onto a full disk", Start::kColourOnDevFull, {"-b", "-o", "OUT", "NEWS"}, {},
-       Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {"OUT.MON", "OUT.ASC"},
-       ""},
+       Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {}, ""},
+      {"batch onto a directory", Start::kPlainIsFolder, {"-b", "NEWS"}, {}, Exited(252), {},
+       "{P}: NEWS.ASC: Is a directory\n", {}, ""},
   };
   // clang-format on
 }
@@ -223,6 +225,12 @@ void Prepare(Board& board, Start start) {
       board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
       board.Write("TEXT", kUnfitText);
       break;
+    case Start::kPlainIsFolder:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      board.Write("NEWS.ANS", "old colour\r\n");
+      board.Write("NEWS.MON", "old mono\r\n");
+      std::filesystem::create_directory(board.PathOf("NEWS.ASC"));
+      break;
   }
 }
 
@@ -232,6 +240,13 @@ TEST_P(CommandLineTest, Table) {
     Board rowBoard;
     Prepare(rowBoard, row.start);
     const std::vector<std::string> before = rowBoard.Names();
+    // The regular files' bytes: a link to /dev/full would read for ever.
+    std::vector<std::optional<std::string>> beforeBytes;
+    for (const std::string& name : before) {
+      const bool regular =
+          std::filesystem::is_regular_file(std::filesystem::symlink_status(rowBoard.PathOf(name)));
+      beforeBytes.push_back(regular ? rowBoard.Read(name) : std::nullopt);
+    }
     RunOptions options = Options(rowBoard, row.arguments);
     options.input = row.input;
     const DetachedResult result = RunDetached(options);
@@ -255,6 +270,12 @@ TEST_P(CommandLineTest, Table) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rowBoard.Names(), expected);
     EXPECT_EQ(rowBoard.Read("NEWS"), Fixture("NEWS"));
+    // A run that fails leaves every file as it found it.
+    for (std::size_t i = 0; i < before.size() && row.status != Exited(0); ++i) {
+      if (beforeBytes[i]) {
+        EXPECT_EQ(rowBoard.Read(before[i]), beforeBytes[i]) << before[i];
+      }
+    }
     if (!row.bulletins.empty()) ExpectBulletinsFromNews(rowBoard, row.bulletins, row.scrollStop);
   }
 }
@@ -302,12 +323,17 @@ TEST_P(CommandLineTest, BatchBulletinsAreThoseOfAnInteractiveRun) {
   }
 }
 
-// Ctrl-C or a kill during a batch run ends it by that signal, never with 0.
-// The text comes from a pipe that stays open, so the run is caught waiting
-// in the middle of its body.
+// Ctrl-C, a kill or a hang-up during a batch run ends it by that signal,
+// never with 0, and leaves the old bulletins byte for byte with nothing
+// beside them; kill -9, which nothing can catch, may leave the hidden new
+// files, but no bulletin touched. The text comes from a pipe that stays open,
+// so the run is caught waiting in the middle of its body.
 TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
   board.Standard();
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  const std::vector<std::string> names = {"PIPED.ANS", "PIPED.MON", "PIPED.ASC"};
+  for (const std::string& name : names) board.Write(name, "old " + name + "\r\n");
+  const std::vector<std::string> before = board.Names();
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signalNumber));
     int text[2];
     ASSERT_EQ(pipe2(text, O_CLOEXEC), 0);
@@ -346,6 +372,17 @@ TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
     EXPECT_TRUE(WIFSIGNALED(waitStatus)) << "status " << waitStatus;
     if (WIFSIGNALED(waitStatus)) {
       EXPECT_EQ(WTERMSIG(waitStatus), signalNumber);
+    }
+    for (const std::string& name : names) EXPECT_EQ(board.Read(name), "old " + name + "\r\n");
+    std::vector<std::string> left = board.Names();
+    std::erase_if(left, [&](const std::string& name) {
+      return std::find(before.begin(), before.end(), name) != before.end();
+    });
+    if (signalNumber == SIGKILL) {
+      EXPECT_EQ(TemporaryNames(board), left);
+      for (const std::string& name : left) std::filesystem::remove(board.PathOf(name));
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
     }
   }
 }

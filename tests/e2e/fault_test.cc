@@ -79,23 +79,16 @@ class Injection {
             const std::string& when, const fs::path& logDirectory)
       : log_(logDirectory / ("strace-" + call + ".log")),
         messages_(logDirectory / ("strace-" + call + ".out")) {
-    pid_ = Spawn(
-        {kStrace, "-p", std::to_string(pid), "-P", path.string(), "-e", "trace=" + call, "-e",
-         "inject=" + call + ":error=" + error + ":when=" + when, "-s", "4096", "-o", log_.string()},
-        messages_);
-    // The program is stopped for strace right after it reports the attach,
-    // so no call of the program's can slip past between the two.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (ReadFile(messages_).value_or("").find("attached") == std::string::npos) {
-      int status = 0;
-      const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
-      if (ended || std::chrono::steady_clock::now() > deadline) {
-        if (!ended) Stop();
-        pid_ = -1;
-        throw std::runtime_error("strace did not attach: " + ReadFile(messages_).value_or(""));
-      }
-      std::this_thread::sleep_for(5ms);
-    }
+    Attach({kStrace, "-p", std::to_string(pid), "-P", path.string(), "-e", "trace=" + call, "-e",
+            "inject=" + call + ":error=" + error + ":when=" + when, "-s", "4096", "-o",
+            log_.string()});
+  }
+  // Only traces `calls` (a comma-separated list) on every file, each
+  // descriptor shown with its path, and fails none.
+  Injection(pid_t pid, const std::string& calls, const fs::path& logDirectory)
+      : log_(logDirectory / "strace-trace.log"), messages_(logDirectory / "strace-trace.out") {
+    Attach({kStrace, "-p", std::to_string(pid), "-y", "-e", "trace=" + calls, "-s", "4096", "-o",
+            log_.string()});
   }
   ~Injection() {
     if (pid_ > 0) Stop();
@@ -121,6 +114,23 @@ class Injection {
   }
 
  private:
+  void Attach(const std::vector<std::string>& arguments) {
+    pid_ = Spawn(arguments, messages_);
+    // The program is stopped for strace right after it reports the attach,
+    // so no call of the program's can slip past between the two.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile(messages_).value_or("").find("attached") == std::string::npos) {
+      int status = 0;
+      const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (ended || std::chrono::steady_clock::now() > deadline) {
+        if (!ended) Stop();
+        pid_ = -1;
+        throw std::runtime_error("strace did not attach: " + ReadFile(messages_).value_or(""));
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
   void Stop() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -221,6 +231,27 @@ void ExpectStoppedBy(TerminalRun& run, int error, std::string_view file, const B
   ExpectTerminalRestored(run);
 }
 
+// Old bulletins of `base`, each a line that names it, for a failed run to keep.
+void WriteOldBulletins(Board& board, const std::string& base) {
+  for (const std::string& suffix : kSuffixes) board.Write(base + suffix, "old " + base + suffix);
+}
+
+// No temporary file of a run is left in the folder of `base`.
+void ExpectNoTemporaryFiles(const Board& board, const std::string& base) {
+  for (const auto& entry : fs::directory_iterator(board.PathOf(base).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".quillpost-"), std::string::npos)
+        << entry.path() << " left behind";
+  }
+}
+
+// The old bulletins of `base` byte for byte, and no temporary file beside them.
+void ExpectOldBulletinsKept(const Board& board, const std::string& base) {
+  for (const std::string& suffix : kSuffixes) {
+    EXPECT_EQ(board.Read(base + suffix), "old " + base + suffix);
+  }
+  ExpectNoTemporaryFiles(board, base);
+}
+
 // Runs `quillpost source` to its end and gives its bulletins.
 std::vector<std::string> ReferenceRun(const RunOptions& options, const Board& board,
                                       const std::string& source) {
@@ -240,15 +271,19 @@ TEST_P(FaultTest, TinyDiskStopsWithEnospc) {
   const std::string source = NumberedLines(2000);
   board.Write("BIG", source);
   // From one page, where the first flush already fails, to a size that
-  // takes part of the bulletins.
+  // takes part of the bulletins; beside old bulletins (a page each) where
+  // they fit.
   for (std::size_t size : {kPage, 4 * kPage, 16 * kPage}) {
     SCOPED_TRACE("tmpfs of " + std::to_string(size) + " bytes");
     const std::string disk = "disk" + std::to_string(size);
     SmallDisk mounted(board.PathOf(disk), size);
     board.Symlink(disk + "/BIG", "../BIG");
+    if (size > kPage) WriteOldBulletins(board, disk + "/BIG");
     TerminalRun run(Options({disk + "/BIG"}));
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     ExpectStoppedBy(run, ENOSPC, disk + "/BIG", board, "BIG", source);
+    if (size > kPage) ExpectOldBulletinsKept(board, disk + "/BIG");
+    ExpectNoTemporaryFiles(board, disk + "/BIG");
   }
 }
 
@@ -267,12 +302,16 @@ TEST_P(FaultTest, DiskOnePageShortStopsAndFullSizeCompletes) {
   }
 
   {
+    // The old bulletins stay until the new ones are complete, so the disk
+    // must hold both.
     SCOPED_TRACE("one page short");
-    SmallDisk mounted(board.PathOf("short"), needed - kPage);
+    SmallDisk mounted(board.PathOf("short"), 3 * kPage + needed - kPage);
     board.Symlink("short/BIG", "../BIG");
+    WriteOldBulletins(board, "short/BIG");
     TerminalRun run(Options({"short/BIG"}));
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     ExpectStoppedBy(run, ENOSPC, "short/BIG", board, "BIG", source);
+    ExpectOldBulletinsKept(board, "short/BIG");
   }
   {
     SCOPED_TRACE("exactly enough");
@@ -303,6 +342,10 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
   // second flush starts at the limit; one byte short; exactly enough.
   const std::vector<Case> cases = {
       {0, false}, {1000, false}, {64 * 1024, false}, {largest - 1, false}, {largest, true}};
+  // The reference run's bulletins are the old ones of every run here.
+  std::vector<std::optional<std::string>> old;
+  for (const std::string& suffix : kSuffixes) old.push_back(board.Read("BIG" + suffix));
+  const std::vector<std::string> names = board.Names();
   for (const Case& c : cases) {
     SCOPED_TRACE("file-size limit " + std::to_string(c.limit));
     TerminalRun run(Options({"BIG"}));
@@ -314,7 +357,11 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
       EXPECT_TRUE(Bulletins(board, "BIG") == reference) << "the bulletins differ";
     } else {
       ExpectStoppedBy(run, EFBIG, "BIG", board, "BIG", source);
+      for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+        EXPECT_TRUE(board.Read("BIG" + kSuffixes[i]) == old[i]) << kSuffixes[i] << " changed";
+      }
     }
+    EXPECT_EQ(board.Names(), names);
   }
 }
 
@@ -325,21 +372,67 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
   if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
   // A close is where some file systems report a write that failed late;
   // the bulletins are closed plain, mono, colour, so each row fails a
-  // different one of the three.
+  // different one of the three, each still under its temporary name.
   for (const std::string& suffix : kSuffixes) {
     SCOPED_TRACE(suffix);
     Board local;
     local.Standard();
+    WriteOldBulletins(local, "NEWS");
     RunOptions options = Options(local, {"NEWS"});
     TerminalRun run(options);
     ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
     ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
-    Injection injection(run.Pid(), "close", local.PathOf("NEWS" + suffix), "EIO", "1",
-                        local.Path());
+    Injection injection(run.Pid(), "close", local.PathOf(TemporaryName("NEWS" + suffix, run.Pid())),
+                        "EIO", "1", local.Path());
     run.Send("$");
     ExpectStoppedBy(run, EIO, "NEWS" + suffix, local, "NEWS", Fixture("NEWS"));
     EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+    ExpectOldBulletinsKept(local, "NEWS");
   }
+}
+
+// A bulletin takes its name only once all three new files are on the disk,
+// and the run says it has made them only once the names are on the disk too:
+// each temporary file synced, then the renames, then the folder synced, and
+// only then the finish screen.
+TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
+#endif
+  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  board.Write("NEWS", Fixture("NEWS"));
+  WriteOldBulletins(board, "NEWS");
+  TerminalRun run(Options({"NEWS"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Board logs;
+  Injection trace(run.Pid(), "fsync,fdatasync,rename,renameat,renameat2,write", logs.Path());
+  run.Send("$");
+  EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  const std::string log = trace.Log();
+  const std::string folder = board.Path().string();
+  const auto at = [&log](const std::string& text) {
+    const std::size_t found = log.find(text);
+    EXPECT_NE(found, std::string::npos) << "no " << text << " in\n" << log;
+    return found;
+  };
+  std::size_t lastFileSync = 0;
+  std::size_t firstRename = std::string::npos;
+  std::size_t lastRename = 0;
+  for (const std::string& suffix : kSuffixes) {
+    const std::string temporary = TemporaryName("NEWS" + suffix, run.Pid());
+    lastFileSync = std::max(lastFileSync, at("<" + folder + "/" + temporary + ">) = 0"));
+    const std::size_t rename = at("\"" + temporary + "\", \"NEWS" + suffix + "\") = 0");
+    firstRename = std::min(firstRename, rename);
+    lastRename = std::max(lastRename, rename);
+  }
+  const std::size_t synced = log.find("<" + folder + ">)", lastRename);
+  EXPECT_NE(synced, std::string::npos) << "the folder was not synced after the renames\n" << log;
+  EXPECT_LT(lastFileSync, firstRename) << log;
+  EXPECT_LT(synced, log.find("Files made!")) << log;
+  EXPECT_EQ(board.Names(),
+            (std::vector<std::string>{"NEWS", "NEWS.ANS", "NEWS.ASC", "NEWS.MON", "QUILL.CFG"}));
+  ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {

@@ -382,9 +382,9 @@ std::string OldBulletin(const std::string& suffix) {
   return "old " + suffix + "\r\n\x1b[0m\xcd\r\n";
 }
 
-auto WithOldBulletins(std::vector<std::string> suffixes) {
+auto WithOldBulletins(std::vector<std::string> suffixes, std::string base = "NEWS") {
   return [=](Board& board) {
-    for (const std::string& suffix : suffixes) board.Write("NEWS" + suffix, OldBulletin(suffix));
+    for (const std::string& suffix : suffixes) board.Write(base + suffix, OldBulletin(suffix));
   };
 }
 
@@ -416,13 +416,16 @@ auto NoAtOverwrite(std::string key) {
   };
 }
 
-// The board as it was: the source and the old bulletins of `suffixes`.
-auto ExpectOldBulletinsKept(std::vector<std::string> suffixes) {
+// The board as it was: the source and the old bulletins of `suffixes` (of
+// `base`), byte for byte, and nothing else but `others`: no new file left.
+auto ExpectOldBulletinsKept(std::vector<std::string> suffixes, std::vector<std::string> others = {},
+                            std::string base = "NEWS") {
   return [=](const TerminalRun&, const Board& board) {
     std::vector<std::string> names = {"NEWS", "QUILL.CFG"};
+    names.insert(names.end(), others.begin(), others.end());
     for (const std::string& suffix : suffixes) {
-      names.push_back("NEWS" + suffix);
-      EXPECT_EQ(board.Read("NEWS" + suffix), OldBulletin(suffix)) << suffix;
+      names.push_back(base + suffix);
+      EXPECT_EQ(board.Read(base + suffix), OldBulletin(suffix)) << suffix;
     }
     std::sort(names.begin(), names.end());
     ExpectNames(board, names);
@@ -483,6 +486,18 @@ void TypeHalfALine(TerminalRun& run) {
   ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains("half a line"); }))
       << run.Describe();
 }
+
+// Old bulletins that an unprivileged run may replace.
+void WritableByEveryone(Board& board, const std::vector<std::string>& names) {
+  for (const std::string& name : names) board.Chmod(name, static_cast<fs::perms>(0666));
+}
+
+// A source BIG that keeps the echo busy, and old bulletins of it.
+void BigWithOldBulletins(Board& board) {
+  board.Write("BIG", NumberedLines(60000));
+  WithOldBulletins(kSuffixes, "BIG")(board);
+}
+const auto kOldBigBulletinsKept = ExpectOldBulletinsKept(kSuffixes, {"BIG"}, "BIG");
 
 // Each path is checked for its status and the terminal's restore, and with
 // its own check for what it leaves. The I/O failures that need a tool
@@ -821,10 +836,13 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(252),
      "Trouble with DIR",
      SourceTroubleOnBlack("DIR", "Is a directory", {"DIR", "NEWS", "QUILL.CFG"}, {})},
+    // A bulletin that cannot be written is refused before anything is made,
+    // so the old ones before and after it stay as they were.
     {"BulletinCannotBeCreated",
      {"NEWS"},
      [](Board& b) {
-       b.Write("NEWS.MON", "old\r\n");
+       WithOldBulletins(kSuffixes)(b);
+       WritableByEveryone(b, {"NEWS.ANS", "NEWS.ASC"});
        MakeReadOnly(b, "NEWS.MON");
        b.OpenToEveryone();
      },
@@ -833,12 +851,48 @@ const std::vector<ExitPath> kExitPaths = {
      "Trouble with NEWS.MON",
      [](const TerminalRun& run, const Board& b) {
        ExpectFileTroubleScreen(run, "NEWS.MON", "Permission denied", 1);
-       // The colour bulletin comes first and stays behind, empty; the plain
-       // one comes after the failure and is never made.
-       EXPECT_EQ(b.Read("NEWS.ANS"), "");
-       EXPECT_EQ(b.Read("NEWS.MON"), "old\r\n");
-       EXPECT_FALSE(b.Exists("NEWS.ASC"));
-       EXPECT_EQ(b.Read("NEWS"), Fixture("NEWS"));
+       ExpectOldBulletinsKept(kSuffixes)(run, b);
+     },
+     true},
+    {"BulletinIsDirectory",
+     {"NEWS"},
+     [](Board& b) {
+       WithOldBulletins({".ANS", ".MON"})(b);
+       fs::create_directory(b.PathOf("NEWS.ASC"));
+     },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NEWS.ASC",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NEWS.ASC", "Is a directory", 1);
+       ExpectOldBulletinsKept({".ANS", ".MON"}, {"NEWS.ASC"})(run, b);
+     }},
+    // The plain bulletin leads into a folder that takes no new file, which
+    // shows only once the other two new files are made: they go again.
+    {"LaterBulletinCannotBeReplaced",
+     {"NEWS"},
+     [](Board& b) {
+       WithOldBulletins({".ANS", ".MON"})(b);
+       fs::create_directory(b.PathOf("locked"));
+       b.Chmod("locked", static_cast<fs::perms>(0755));
+       b.Write("locked/NEWS.ASC", OldBulletin(".ASC"));
+       b.Symlink("NEWS.ASC", "locked/NEWS.ASC");
+       WritableByEveryone(b, {"NEWS.ANS", "NEWS.MON", "locked/NEWS.ASC"});
+       b.OpenToEveryone();
+     },
+     kPassPrompt,
+     Exited(252),
+     "Trouble with NEWS.ASC",
+     [](const TerminalRun& run, const Board& b) {
+       ExpectFileTroubleScreen(run, "NEWS.ASC",
+                               "no new file can be made beside it: Permission denied", 1);
+       ExpectOldBulletinsKept({".ANS", ".MON"}, {"NEWS.ASC", "locked"})(run, b);
+       EXPECT_EQ(b.Read("locked/NEWS.ASC"), OldBulletin(".ASC"));
+       std::vector<std::string> locked;
+       for (const auto& entry : fs::directory_iterator(b.PathOf("locked"))) {
+         locked.push_back(entry.path().filename().string());
+       }
+       EXPECT_EQ(locked, std::vector<std::string>{"NEWS.ASC"});
      },
      true},
     {"BulletinWouldBeSource",
@@ -994,13 +1048,14 @@ const std::vector<ExitPath> kExitPaths = {
      true},
     {"BreakDuringBody",
      {"BIG"},
-     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     BigWithOldBulletins,
      [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
        run.Send(kBreak);
      },
      Exited(255),
-     "^C"},
+     "^C",
+     kOldBigBulletinsKept},
     // A break during a pause ends it at once (BreakDuringPauseEndsItAtOnce
     // times it).
     {"BreakDuringClosingPause",
@@ -1047,11 +1102,17 @@ const std::vector<ExitPath> kExitPaths = {
      StoppedOn(ENOSPC, "NEWS.ANS")},
     {"FullDeviceMono",
      {"NEWS"},
-     [](Board& b) { b.Symlink("NEWS.MON", "/dev/full"); },
+     [](Board& b) {
+       WithOldBulletins({".ANS", ".ASC"})(b);
+       b.Symlink("NEWS.MON", "/dev/full");
+     },
      kPassPrompt,
      Exited(ENOSPC),
      "",
-     StoppedOn(ENOSPC, "NEWS.MON")},
+     [](const TerminalRun& run, const Board& b) {
+       StoppedOn(ENOSPC, "NEWS.MON")(run, b);
+       ExpectOldBulletinsKept({".ANS", ".ASC"}, {"NEWS.MON"})(run, b);
+     }},
     {"FullDevicePlain",
      {"NEWS"},
      [](Board& b) { b.Symlink("NEWS.ASC", "/dev/full"); },
@@ -1190,13 +1251,24 @@ const std::vector<ExitPath> kExitPaths = {
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},
-     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     BigWithOldBulletins,
      [](TerminalRun& run, const Board&) {
        ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
        kill(run.Pid(), SIGTERM);
      },
      Signalled(SIGTERM),
-     ""},
+     "",
+     kOldBigBulletinsKept},
+    {"HangUpSignalDuringBody",
+     {"BIG"},
+     BigWithOldBulletins,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+       kill(run.Pid(), SIGHUP);
+     },
+     Signalled(SIGHUP),
+     "",
+     kOldBigBulletinsKept},
 };
 
 class ExitPathTest : public testing::TestWithParam<std::tuple<std::string, ExitPath>> {

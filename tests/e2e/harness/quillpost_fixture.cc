@@ -63,6 +63,21 @@ std::vector<std::string> Bulletins(const Board& board, const std::string& base) 
   return files;
 }
 
+std::string TemporaryName(std::string_view name, pid_t pid) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t leaf = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(name.substr(0, leaf)) + "." + std::string(name.substr(leaf)) + ".quillpost-" +
+         std::to_string(pid);
+}
+
+std::vector<std::string> TemporaryNames(const Board& board) {
+  std::vector<std::string> names = board.Names();
+  std::erase_if(names, [](const std::string& name) {
+    return !name.starts_with(".") || name.find(".quillpost-") == std::string::npos;
+  });
+  return names;
+}
+
 std::vector<std::string> Executables() {
   std::vector<std::string> executables{QUILL_E2E_QUILLPOST};
 #ifdef QUILL_E2E_QUILLPOST286

@@ -76,6 +76,13 @@ inline const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
 /// masked; "(missing)" for one that is not there.
 std::vector<std::string> Bulletins(const Board& board, const std::string& base);
 
+/// The hidden name beside the bulletin `name` that the run of process `pid`
+/// writes it under until it is complete: "dir/.NEWS.ANS.quillpost-4711".
+std::string TemporaryName(std::string_view name, pid_t pid);
+
+/// The names in `board` that are some run's temporary files.
+std::vector<std::string> TemporaryNames(const Board& board);
+
 /// The program left the terminal as it found it: the same modes, the cursor
 /// shown and the pen back at the terminal's default.
 void ExpectTerminalRestored(const TerminalRun& run);

@@ -1,0 +1,157 @@
+#include "runcontrol/temporary_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/fatal.h"
+#include "runcontrol/file_path.h"
+#include "runcontrol/file_trouble.h"
+
+namespace {
+
+// One run makes at most its three bulletins.
+constexpr int kMostFiles = 3;
+// Names of a run's own that a run killed earlier may have left.
+constexpr std::uint32_t kMostAttempts = 100;
+
+struct Temporary {
+  FilePath path;
+  FilePath target;
+  Text name;
+  int descriptor = -1;
+  bool finished = false;
+  // The file exists under `path`; read by the clean-up, which may run in a
+  // signal handler.
+  volatile std::sig_atomic_t live = 0;
+};
+
+Temporary gTemporaries[kMostFiles];
+int gCount = 0;
+
+// Async-signal-safe: unlink only, on paths made before the files.
+void RemoveTemporaryFiles() {
+  const int savedErrno = errno;
+  for (Temporary& temporary : gTemporaries) {
+    if (temporary.live != 0) {
+      temporary.live = 0;
+      unlink(temporary.path.chars);
+    }
+  }
+  errno = savedErrno;
+}
+
+// Holds off every signal while it lives, so that a file made and its note for
+// the clean-up, or a rename and its note, happen as one.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+Temporary* TemporaryOf(const BulletinFile& file) {
+  for (int i = 0; i < gCount; ++i) {
+    if (gTemporaries[i].descriptor >= 0 && gTemporaries[i].descriptor == file.descriptor) {
+      return &gTemporaries[i];
+    }
+  }
+  return nullptr;
+}
+
+// The old bulletin's mode and owners on the new file. A user may give a file
+// only a group of their own, and only root may give it another owner; what
+// the system refuses stays the run's own, as when an editor saves a file.
+void TakeOldOwnership(int descriptor, const BulletinTarget& target) {
+  const uid_t owner = geteuid() == 0 ? target.owner : static_cast<uid_t>(-1);
+  if (fchown(descriptor, owner, target.group) != 0 && owner != static_cast<uid_t>(-1)) {
+    (void)!fchown(descriptor, static_cast<uid_t>(-1), target.group);
+  }
+  // After the owners, since a change of owner clears the set-id bits.
+  (void)!fchmod(descriptor, target.mode);
+}
+
+Text CreationCause(const BulletinTarget& target, int error) {
+  if (!target.exists) return SystemCause(error);
+  Text cause("no new file can be made beside it: ");
+  cause.Append(SystemCause(error));
+  return cause;
+}
+
+}  // namespace
+
+std::optional<Text> CreateTemporaryFile(BulletinFile& file, const Text& name,
+                                        const BulletinTarget& target) {
+  if (gCount == kMostFiles) return SystemCause(EMFILE);
+  Temporary& temporary = gTemporaries[gCount];
+  temporary.target = target.path;
+  temporary.name = name;
+  if (gCount == 0) SetCleanUp(RemoveTemporaryFiles);
+  // A new bulletin is made as it always was; an old one's replacement is the
+  // owner's alone until it has the old mode.
+  const mode_t mode = target.exists ? 0600 : 0666;
+  const auto processId = static_cast<std::uint32_t>(getpid());
+  int descriptor = -1;
+  for (std::uint32_t attempt = 1; descriptor < 0; ++attempt) {
+    if (!TemporaryPath(target.path.View(), processId, attempt, temporary.path)) {
+      return CreationCause(target, ENAMETOOLONG);
+    }
+    int error = 0;
+    {
+      SignalsHeld held;
+      descriptor = open(temporary.path.chars,
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+      error = errno;
+      if (descriptor >= 0) temporary.live = 1;
+    }
+    if (descriptor < 0 && (error != EEXIST || attempt == kMostAttempts)) {
+      return CreationCause(target, error);
+    }
+  }
+  if (target.exists) TakeOldOwnership(descriptor, target);
+  temporary.descriptor = descriptor;
+  temporary.finished = false;
+  ++gCount;
+  file.descriptor = descriptor;
+  file.name = name;
+  file.used = 0;
+  return std::nullopt;
+}
+
+void FinishBulletinFile(BulletinFile& file) {
+  FlushBulletinFile(file);
+  if (Temporary* temporary = TemporaryOf(file)) {
+    while (fsync(file.descriptor) != 0) {
+      if (errno != EINTR) RunTimeError(errno, file.name);
+    }
+    temporary->descriptor = -1;
+    temporary->finished = true;
+  }
+  CloseBulletinFile(file);
+}
+
+void PutTemporaryFilesInPlace() {
+  SignalsHeld held;
+  for (int i = 0; i < gCount; ++i) {
+    Temporary& temporary = gTemporaries[i];
+    if (temporary.live == 0 || !temporary.finished) continue;
+    if (rename(temporary.path.chars, temporary.target.chars) != 0) {
+      RunTimeError(errno, temporary.name);
+    }
+    temporary.live = 0;
+  }
+}

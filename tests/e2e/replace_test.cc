@@ -1,0 +1,338 @@
+// Bulletins as callers see them while runs replace them: never part of one,
+// never a mix of two runs, the second of two runs waiting for the first;
+// symbolic links followed only on the word of their owner; the old file's
+// mode and owners kept, and a hard link's old text.
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "harness/quillpost_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr const char* kWaitNotice = "Waiting for another run on these bulletins to end";
+constexpr const char* kForeignLink =
+    "it is a symbolic link owned by neither you nor its folder's owner";
+
+class ReplaceTest : public QuillpostTest {
+ protected:
+  void SetUp() override { board.Standard(); }
+
+  DetachedResult Batch(const Board& runBoard, std::vector<std::string> arguments,
+                       bool unprivileged = false) const {
+    arguments.insert(arguments.begin(), "--batch");
+    RunOptions options = Options(runBoard, std::move(arguments));
+    options.unprivileged = unprivileged;
+    return RunDetached(options, 60s);
+  }
+};
+
+// Holds the lock a run takes on a folder it replaces bulletins in.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder)
+      : descriptor_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_EQ(flock(descriptor_, LOCK_EX), 0) << std::strerror(errno);
+  }
+  ~FolderLock() { close(descriptor_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  void Release() { flock(descriptor_, LOCK_UN); }
+
+ private:
+  int descriptor_;
+};
+
+// A bulletin as a reader may find it: whole when it has the size and the
+// last line of one, for every run of a text makes bulletins of one size.
+struct WholeBulletin {
+  std::size_t size;
+  std::string end;
+
+  explicit WholeBulletin(const std::string& bytes)
+      : size(bytes.size()), end(bytes.substr(bytes.size() - 40)) {}
+  bool Fits(const std::optional<std::string>& bytes) const {
+    return bytes && bytes->size() == size && bytes->ends_with(end);
+  }
+};
+
+// The whole of the file at `path`, read as a caller would in one go into
+// `buffer`; nothing when it is not there.
+std::optional<std::string> ReadAtOnce(const fs::path& path, std::string& buffer) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  std::size_t size = 0;
+  for (ssize_t got = 1; got > 0 && size < buffer.size(); size += static_cast<std::size_t>(got)) {
+    got = read(descriptor, buffer.data() + size, buffer.size() - size);
+    if (got < 0) got = 0;
+  }
+  close(descriptor);
+  return buffer.substr(0, size);
+}
+
+TEST_P(ReplaceTest, ReaderNeverSeesPartOfABulletin) {
+  board.Write("BIG", NumberedLines(16000));
+  ASSERT_EQ(Batch(board, {"BIG"}).status, Exited(0));
+  std::vector<WholeBulletin> whole;
+  for (const std::string& suffix : kSuffixes) {
+    whole.emplace_back(board.Read("BIG" + suffix).value_or(std::string(40, '?')));
+  }
+
+  std::atomic<bool> done = false;
+  std::atomic<int> reads = 0;
+  std::vector<std::string> faults;
+  std::thread reader([&] {
+    std::string buffer(4 << 20, '\0');
+    while (!done) {
+      for (std::size_t i = 0; i < kSuffixes.size(); ++i) {
+        const std::optional<std::string> bytes =
+            ReadAtOnce(board.PathOf("BIG" + kSuffixes[i]), buffer);
+        ++reads;
+        if (!whole[i].Fits(bytes) && faults.size() < 5) {
+          faults.push_back(kSuffixes[i] + " held " +
+                           (bytes ? std::to_string(bytes->size()) + " bytes" : "nothing"));
+        }
+      }
+    }
+  });
+  // Runs until the reader has read a few hundred times, or for a few
+  // seconds, and at least ten runs.
+  const auto until = std::chrono::steady_clock::now() + 8s;
+  int runs = 0;
+  for (; runs < 10 || (runs < 40 && reads < 300 && std::chrono::steady_clock::now() < until);
+       ++runs) {
+    EXPECT_EQ(Batch(board, {"BIG"}).status, Exited(0));
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(faults, std::vector<std::string>{})
+      << "in " << reads << " reads over " << runs << " runs";
+  EXPECT_GE(reads, 30) << "the reader hardly read";
+  EXPECT_EQ(TemporaryNames(board), std::vector<std::string>{});
+}
+
+// Two runs on the same bulletins at once both succeed, and the three files
+// are all from one of them.
+TEST_P(ReplaceTest, TwoRunsAtOnceLeaveTheThreeFilesOfOne) {
+  board.Write("A", CrLfLines({"text A"}) + NumberedLines(3000));
+  board.Write("B", CrLfLines({"text B"}) + NumberedLines(3000));
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto first = std::async(std::launch::async, [&] { return Batch(board, {"-o", "OUT", "A"}); });
+    auto second = std::async(std::launch::async, [&] { return Batch(board, {"-o", "OUT", "B"}); });
+    EXPECT_EQ(first.get().status, Exited(0));
+    EXPECT_EQ(second.get().status, Exited(0));
+    std::string from;
+    for (const std::string& suffix : kSuffixes) {
+      const std::string bytes = board.Read("OUT" + suffix).value_or("");
+      const bool a = bytes.find("text A") != std::string::npos;
+      const bool b = bytes.find("text B") != std::string::npos;
+      EXPECT_NE(a, b) << "OUT" << suffix << " holds " << (a ? "both texts" : "neither text");
+      if (from.empty()) from = a ? "A" : "B";
+      EXPECT_EQ(a ? "A" : "B", from) << "OUT" << suffix << " is from the other run";
+      EXPECT_NE(bytes.find("Quillpost\xFFv1.1"), std::string::npos) << "OUT" << suffix << " is cut";
+    }
+  }
+  EXPECT_EQ(board.Names(), (std::vector<std::string>{"A", "B", "NEWS", "OUT.ANS", "OUT.ASC",
+                                                     "OUT.MON", "QUILL.CFG"}));
+}
+
+// While another run holds the bulletins' folder, a batch run waits silently
+// and goes on once it is free.
+TEST_P(ReplaceTest, BatchRunWaitsForTheOtherRun) {
+  FolderLock lock(board.Path());
+  auto run = std::async(std::launch::async, [&] { return Batch(board, {"NEWS"}); });
+  EXPECT_EQ(run.wait_for(1500ms), std::future_status::timeout) << "it did not wait";
+  EXPECT_FALSE(board.Exists("NEWS.ANS"));
+  lock.Release();
+  const DetachedResult result = run.get();
+  EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  ExpectBulletinsFromNews(board, "NEWS", false);
+}
+
+// An interactive run says on the screen that it waits; the break ends the
+// wait at once, and a freed folder lets the run go on as ever.
+TEST_P(ReplaceTest, InteractiveRunSaysItWaitsAndTheBreakEndsTheWait) {
+  for (bool broken : {true, false}) {
+    SCOPED_TRACE(broken ? "Ctrl-C while it waits" : "the other run ends");
+    Board local;
+    local.Standard();
+    local.Write("NEWS.ANS", "old\r\n");
+    FolderLock lock(local.Path());
+    TerminalRun run(Options(local, {"NEWS"}));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return s.Contains(kWaitNotice); }))
+        << run.Describe();
+    // Placed as CentreAt places it: from column 40 - (length div 2).
+    const std::string notice(kWaitNotice);
+    EXPECT_EQ(run.Screen().RowText(13),
+              std::string(40 - notice.size() / 2 - 1, ' ') + notice +
+                  std::string(80 - 39 + notice.size() / 2 - notice.size(), ' '));
+    run.Idle(200ms);
+    EXPECT_EQ(local.Read("NEWS.ANS"), "old\r\n");
+    if (broken) {
+      const auto sent = std::chrono::steady_clock::now();
+      run.Send("\x03");
+      EXPECT_EQ(run.WaitExit(), Exited(255)) << run.Describe();
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+      ExpectTerminalRestored(run);
+      EXPECT_EQ(local.Names(), (std::vector<std::string>{"NEWS", "NEWS.ANS", "QUILL.CFG"}));
+      EXPECT_EQ(local.Read("NEWS.ANS"), "old\r\n");
+    } else {
+      lock.Release();
+      EXPECT_EQ(run.WaitExit(30s), Exited(0)) << run.Describe();
+      EXPECT_TRUE(FinishShown(run.Screen())) << run.Describe();
+      ExpectBulletinsFromNews(local, "NEWS", false);
+    }
+  }
+}
+
+// A link in the bulletins' folder, a sticky one that every user may write in
+// as /tmp is, is followed only when it is the running user's own or the
+// folder owner's; any other is refused before anything is written.
+TEST_P(ReplaceTest, LinksAreFollowedOnlyOnTheirOwnersWord) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+  struct Case {
+    const char* what;
+    bool unprivileged;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"root, its own link", false, 0, 0, true},
+      {"root, another user's link", false, kNobody, 0, false},
+      {"root, the folder owner's link", false, kNobody, kNobody, true},
+      {"a user, its own link", true, kNobody, 0, true},
+      {"a user, the folder owner's link", true, 0, 0, true},
+      {"a user, another user's link", true, 0, kNobody, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Standard();
+    local.OpenToEveryone();
+    for (const char* folder : {"pub", "real"}) fs::create_directory(local.PathOf(folder));
+    local.Chmod("pub", fs::perms::all | fs::perms::sticky_bit);
+    local.Chmod("real", fs::perms::all);
+    ASSERT_EQ(chown(local.PathOf("pub").c_str(), c.folderOwner, c.folderOwner), 0);
+    local.Write("real/OUT.ANS", "old\r\n");
+    local.Chmod("real/OUT.ANS", static_cast<fs::perms>(0666));
+    local.Symlink("pub/OUT.ANS", "../real/OUT.ANS");
+    ASSERT_EQ(lchown(local.PathOf("pub/OUT.ANS").c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const DetachedResult result = Batch(local, {"-o", "pub/OUT", "NEWS"}, c.unprivileged);
+    EXPECT_TRUE(fs::is_symlink(local.PathOf("pub/OUT.ANS"))) << "the link is gone";
+    std::vector<std::string> names;
+    for (const char* folder : {"pub", "real"}) {
+      for (const auto& entry : fs::directory_iterator(local.PathOf(folder))) {
+        names.push_back(std::string(folder) + "/" + entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    if (c.followed) {
+      EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+      EXPECT_NE(local.Read("real/OUT.ANS").value_or("").find("Welcome"), std::string::npos);
+      EXPECT_EQ(names, (std::vector<std::string>{"pub/OUT.ANS", "pub/OUT.ASC", "pub/OUT.MON",
+                                                 "real/OUT.ANS"}));
+    } else {
+      EXPECT_EQ(result.status, Exited(252));
+      EXPECT_TRUE(
+          result.standardError.ends_with(std::string(": pub/OUT.ANS: ") + kForeignLink + "\n"))
+          << result.standardError;
+      EXPECT_EQ(local.Read("real/OUT.ANS"), "old\r\n");
+      EXPECT_EQ(names, (std::vector<std::string>{"pub/OUT.ANS", "real/OUT.ANS"}));
+    }
+  }
+}
+
+// The new file takes the old one's mode, group and (for root) owner; a new
+// bulletin gets 0666 less the umask; a hard link to an old bulletin keeps
+// the old text, since the bulletin's name now leads to a new file.
+TEST_P(ReplaceTest, NewFilesTakeTheOldModeAndOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+  constexpr gid_t kUsers = 100;
+  struct Expected {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+  };
+  struct Case {
+    const char* what;
+    bool unprivileged;
+    std::vector<Expected> old;
+    std::vector<Expected> made;
+  };
+  const Case cases[] = {
+      {"root",
+       false,
+       {{"NEWS.ANS", 0640, kNobody, kUsers}, {"NEWS.MON", 0604, 0, kUsers}},
+       {{"NEWS.ANS", 0640, kNobody, kUsers},
+        {"NEWS.MON", 0604, 0, kUsers},
+        {"NEWS.ASC", 0640, 0, 0}}},
+      // A user may not give a file root's group: the new one has the user's.
+      {"a user",
+       true,
+       {{"NEWS.ANS", 0666, 0, 0}, {"NEWS.MON", 0662, 0, kNobody}},
+       {{"NEWS.ANS", 0666, kNobody, kNobody},
+        {"NEWS.MON", 0662, kNobody, kNobody},
+        {"NEWS.ASC", 0640, kNobody, kNobody}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board local;
+    local.Standard();
+    local.OpenToEveryone();
+    for (const Expected& old : c.old) {
+      local.Write(old.name, "old\r\n");
+      ASSERT_EQ(chown(local.PathOf(old.name).c_str(), old.owner, old.group), 0);
+      ASSERT_EQ(chmod(local.PathOf(old.name).c_str(), old.mode), 0);
+    }
+    local.HardLink("HARD.MON", "NEWS.MON");
+    const mode_t previous = umask(027);
+    const DetachedResult result = Batch(local, {"NEWS"}, c.unprivileged);
+    umask(previous);
+    EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+    for (const Expected& made : c.made) {
+      struct stat status {};
+      ASSERT_EQ(stat(local.PathOf(made.name).c_str(), &status), 0) << made.name;
+      EXPECT_EQ(status.st_mode & 07777, made.mode) << made.name;
+      EXPECT_EQ(status.st_uid, made.owner) << made.name;
+      EXPECT_EQ(status.st_gid, made.group) << made.name;
+      EXPECT_EQ(status.st_nlink, 1u) << made.name;
+    }
+    ExpectBulletinsFromNews(local, "NEWS", false);
+    EXPECT_EQ(local.Read("HARD.MON"), "old\r\n");
+    EXPECT_EQ(local.Names(), (std::vector<std::string>{"HARD.MON", "NEWS", "NEWS.ANS", "NEWS.ASC",
+                                                       "NEWS.MON", "QUILL.CFG"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, ReplaceTest, testing::ValuesIn(Executables()),
+                         ExecutableName);
+
+}  // namespace
+}  // namespace e2e
