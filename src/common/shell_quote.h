@@ -2,8 +2,9 @@
 #define QUILLPOST_COMMON_SHELL_QUOTE_H_
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
+
+#include "common/bounded_text.h"
 
 // Names and lines quoted for a message on standard error, as coreutils quotes
 // file names in its messages: the shell's own quoting, so that what a message
@@ -11,21 +12,8 @@
 // terminal it is read on.
 
 /// A message, or the part of one that a name or a line becomes: room for any
-/// 255 bytes quoted, every byte an escape. An append beyond it is cut there.
-struct MessageText {
-  static constexpr std::size_t kCapacity = 2048;
-
-  std::size_t length = 0;
-  char bytes[kCapacity];
-
-  std::string_view View() const { return {bytes, length}; }
-  void Append(std::string_view s) {
-    const std::size_t room = kCapacity - length;
-    const std::size_t n = s.size() < room ? s.size() : room;
-    std::memcpy(bytes + length, s.data(), n);
-    length += n;
-  }
-};
+/// 255 bytes quoted, every byte an escape.
+using MessageText = BoundedText<2048>;
 
 /// The most bytes of a name, a word or a sentence that are quoted; the rest
 /// is left out, as a Text would cut it.

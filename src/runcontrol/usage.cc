@@ -1,7 +1,6 @@
 #include "runcontrol/usage.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -62,13 +61,6 @@ constexpr std::string_view kSynopsis =
     " [-b|--check] [-o BASE] [--] [TEXTFILE [y]] | --help | --version\n";
 
 }  // namespace
-
-void PageText::Append(std::string_view s) {
-  const std::size_t room = kCapacity - length;
-  const std::size_t n = s.size() < room ? s.size() : room;
-  std::memcpy(bytes + length, s.data(), n);
-  length += n;
-}
 
 PageText UsageLine(std::string_view program) {
   PageText usage;

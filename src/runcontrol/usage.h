@@ -1,19 +1,12 @@
 #ifndef QUILLPOST_RUNCONTROL_USAGE_H_
 #define QUILLPOST_RUNCONTROL_USAGE_H_
 
-#include <cstddef>
 #include <string_view>
 
+#include "common/bounded_text.h"
+
 /// A text of several lines, too long for a Text; what does not fit is cut.
-struct PageText {
-  static constexpr std::size_t kCapacity = 4096;
-
-  std::size_t length = 0;
-  char bytes[kCapacity];
-
-  void Append(std::string_view s);
-  std::string_view View() const { return {bytes, length}; }
-};
+using PageText = BoundedText<4096>;
 
 /// The one-line synopsis, `Usage: <program> [-b [-o BASE]] ...`, with its
 /// line end.
