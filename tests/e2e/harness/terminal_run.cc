@@ -262,7 +262,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
       "PATH=/usr/bin:/bin",
       "HOME=" + options.directory.string(),
       "TZ=UTC",
-      "TERM=xterm-256color",
+      "TERM=" + options.term,
   };
   if (FakeClockReaches(options.executable)) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
