@@ -132,7 +132,8 @@ target_link_libraries(quill_i486 INTERFACE
   "$<LINK_GROUP:RESCAN,${QUILL_MUSL}/lib/libc.a,${QUILL_286_BUILTINS}>" ${QUILL_286_LINK_END})
 
 # --- quillpost286 --------------------------------------------------------------
-add_library(quillcore286 STATIC ${QUILL_CORE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/i486/throw_helpers.cc)
+add_library(quillcore286 STATIC ${QUILL_CORE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/i486/throw_helpers.cc
+                               ${PROJECT_SOURCE_DIR}/cmake/i486/time64_first.cc)
 target_include_directories(quillcore286 PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(quillcore286 PUBLIC quill_i486 PRIVATE quill_warnings)
 
