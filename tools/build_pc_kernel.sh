@@ -43,9 +43,14 @@ cd "$tree"
 # The configuration is made again only when the options change, so that an
 # unchanged one leaves every object as it is.
 if ! cmp -s "$fragment" .quill-fragment; then
-  "${make[@]}" -s ARCH=i386 tinyconfig >/dev/null
-  scripts/kconfig/merge_config.sh -m -O . .config "$fragment" >/dev/null
-  "${make[@]}" -s ARCH=i386 olddefconfig >/dev/null
+  # Kconfig warns of each choice the options change (the processor, the
+  # compression): shown only when something fails.
+  log=$folder/config.log
+  if ! { "${make[@]}" -s ARCH=i386 tinyconfig && scripts/kconfig/merge_config.sh -m -O . .config "$fragment" &&
+         "${make[@]}" -s ARCH=i386 olddefconfig; } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
   # merge_config.sh only warns about an option that Kconfig refused.
   missing=0
   while read -r line; do

@@ -6,6 +6,7 @@
 // the second serial port and powers the machine off.
 //
 // What goes over the serial port, every record one header line, "\n" ended:
+//   ready                 the program has ended and a key is awaited
 //   status exit N         the program's exit status (or "status signal N")
 //   file NAME SIZE        then SIZE bytes of the board's file NAME, then "\n"
 //   end                   nothing follows
@@ -116,8 +117,9 @@ bool MakeBoard() {
 }
 
 // Holds the last screen until a key is pressed at the console: the program
-// has ended, and nothing but the keyboard says when it has been seen.
-void WaitForKey() {
+// has ended, and nothing but the keyboard says when it has been seen. The
+// port hears when the wait begins, so that the key is pressed after it.
+void WaitForKey(int port) {
   const int console = open(kConsole, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (console < 0) return;
   termios modes;
@@ -126,6 +128,10 @@ void WaitForKey() {
     cfmakeraw(&raw);
     // Typing the run left unread does not count.
     tcsetattr(console, TCSAFLUSH, &raw);
+  }
+  if (port >= 0) {
+    WriteAllTo(port, "ready\n", 6);
+    tcdrain(port);
   }
   char key;
   while (read(console, &key, 1) < 0 && errno == EINTR) {
@@ -204,7 +210,7 @@ int main() {
     } else {
       while (waitpid(program, &waitStatus, 0) < 0 && errno == EINTR) {
       }
-      WaitForKey();
+      WaitForKey(port);
     }
   }
   if (port >= 0) SendResults(port, waitStatus);

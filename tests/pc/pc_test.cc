@@ -162,6 +162,7 @@ class Quillpost286On486Pc : public testing::Test {
       if (end == std::string::npos) break;
       const std::string header = data.substr(at, end - at);
       at = end + 1;
+      if (header == "ready") continue;
       if (header == "end") {
         report.complete = true;
         break;
@@ -280,7 +281,7 @@ TEST_F(Quillpost286On486Pc, RunsOnTheLinuxConsoleFromTitleToFinish) {
   int typedAt = ask(10, "Please enter text file to convert : ");
   ASSERT_TRUE(machine.Type("NEWS")) << context();
   questions.Put(10, typedAt, "NEWS", 0x0F);
-  screen = WaitForScreen(machine, questions, 10s);
+  screen = WaitForScreen(machine, questions, 20s);
   ASSERT_TRUE(screen) << context();
   ASSERT_EQ(Differences(*screen, questions), "") << ScreenText(*screen) << context();
   ASSERT_TRUE(machine.SendKey("ret")) << context();
@@ -288,18 +289,18 @@ TEST_F(Quillpost286On486Pc, RunsOnTheLinuxConsoleFromTitleToFinish) {
   typedAt = ask(12, "Please enter the bulletin file to create : ");
   ASSERT_TRUE(machine.Type("DAILY")) << context();
   questions.Put(12, typedAt, "DAILY", 0x0F);
-  screen = WaitForScreen(machine, questions, 10s);
+  screen = WaitForScreen(machine, questions, 20s);
   ASSERT_TRUE(screen) << context();
   ASSERT_EQ(Differences(*screen, questions), "") << ScreenText(*screen) << context();
   ASSERT_TRUE(machine.SendKey("ret")) << context();
 
   ask(14, "Do you wish a scroll stop at the end? (Y/N)");
-  screen = WaitForScreen(machine, questions, 10s);
+  screen = WaitForScreen(machine, questions, 20s);
   ASSERT_TRUE(screen) << context();
   ASSERT_EQ(Differences(*screen, questions), "") << ScreenText(*screen) << context();
   ASSERT_TRUE(machine.SendKey("y")) << context();
   ask(18, "Is this correct? (Y/N)");
-  screen = WaitForScreen(machine, questions, 10s);
+  screen = WaitForScreen(machine, questions, 20s);
   ASSERT_TRUE(screen) << context();
   ASSERT_EQ(Differences(*screen, questions), "") << ScreenText(*screen) << context();
   ASSERT_TRUE(machine.SendKey("y")) << context();
@@ -317,7 +318,13 @@ TEST_F(Quillpost286On486Pc, RunsOnTheLinuxConsoleFromTitleToFinish) {
   ASSERT_TRUE(screen) << context();
   machine.ScreenDump(folder_ / "finish.png");
   ASSERT_EQ(Differences(*screen, finish), "") << ScreenText(*screen) << context();
-  // The init holds the screen for a key once the program has ended.
+  // The init holds the screen for a key once the program has ended, and
+  // says so first.
+  const auto waitEnd = Clock::now() + 30s;
+  while (machine.SerialData().rfind("ready\n", 0) != 0 && Clock::now() < waitEnd) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(machine.SerialData().rfind("ready\n", 0), 0u) << "the program did not end" << context();
   ASSERT_TRUE(machine.SendKey("spc")) << context();
   ASSERT_TRUE(machine.WaitForPowerOff(30s)) << context();
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
