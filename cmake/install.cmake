@@ -81,7 +81,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/co
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/title.png ${PROJECT_SOURCE_DIR}/docs/bulletin.png
               ${PROJECT_SOURCE_DIR}/docs/three_files.png ${PROJECT_SOURCE_DIR}/docs/xterm_title.png
-              ${PROJECT_SOURCE_DIR}/docs/xterm_bulletin.png ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md
+              ${PROJECT_SOURCE_DIR}/docs/xterm_bulletin.png ${PROJECT_SOURCE_DIR}/docs/pc_title.png
+              ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The board's files are named one by one: bulletins made by trying the
 # example lie in the same folder and must not be shipped.

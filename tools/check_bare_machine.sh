@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The README's first command as a newcomer types it on a machine with g++ and
-# CMake alone, tried in a fresh copy of the tree (its tracked files as they
-# stand, the files not yet committed too) with quillpost286's parts hidden: musl's source is looked for in an
-# empty folder, and the 32-bit check compiles against an empty system root,
-# as on a machine without g++-multilib. It must configure with one line that
-# names quillpost286, what is missing and the command that installs it,
-# build quillpost, and run the example board; cmake --install must install
-# quillpost and say what was left out, and cpack must refuse with that line.
-# Then the unit tier alone: the tests configured with the optional parts
-# hidden as well (no libvterm, no X11), one line naming the tiers that are
-# off, and `ctest -L unit` passing.
+# CMake alone, tried in a fresh copy of the tree (its files as they stand,
+# those not yet committed too) with quillpost286's parts hidden: musl's
+# source is looked for in an empty folder, and the 32-bit check compiles
+# against an empty system root, as on a machine without g++-multilib. It
+# must configure with one line that names quillpost286, what is missing and
+# the command that installs it, build quillpost, and run the example board;
+# cmake --install must install quillpost and say what was left out, and cpack
+# must refuse with that line. Then the unit tier alone: the tests configured
+# with the optional parts hidden as well (no libvterm, no X11), one line
+# naming the tiers that are off, and `ctest -L unit` passing.
 #
 #   tools/check_bare_machine.sh [FOLDER]    (default: build/bare-machine)
 set -euo pipefail
