@@ -81,7 +81,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/co
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/title.png ${PROJECT_SOURCE_DIR}/docs/bulletin.png
               ${PROJECT_SOURCE_DIR}/docs/three_files.png ${PROJECT_SOURCE_DIR}/docs/xterm_title.png
-              ${PROJECT_SOURCE_DIR}/docs/xterm_bulletin.png ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md
+              ${PROJECT_SOURCE_DIR}/docs/xterm_bulletin.png ${PROJECT_SOURCE_DIR}/docs/pc_title.png
+              ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The board's files are named one by one: bulletins made by trying the
 # example lie in the same folder and must not be shipped.
@@ -127,17 +128,47 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 endif()
 
+# The package promises both programs: without quillpost286 cpack makes none
+# and says why, in configure's own line, while cmake --install installs what
+# was built and says what was left out.
+if(NOT TARGET quillpost286)
+  set(QUILL_PACKAGE_REFUSAL ${PROJECT_BINARY_DIR}/package-files/refuse_package.cmake)
+  file(WRITE ${QUILL_PACKAGE_REFUSAL} "message(NOTICE [=[${QUILL_286_LEFT_OUT}]=])
+message(FATAL_ERROR \"The package holds quillpost and quillpost286: none is made without quillpost286\")
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${QUILL_PACKAGE_REFUSAL})
+  install(CODE "message(STATUS [=[${QUILL_286_LEFT_OUT}]=])")
+endif()
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.(ANS|MON|ASC)$")
 include(CPack)
 
 # cpack brings the whole build up to date before it packs, so the check runs
-# alone: no other test's executable is relinked under it.
-if(QUILL_BUILD_TESTS)
-  add_test(NAME package.file_list
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR})
-  set_tests_properties(package.file_list PROPERTIES
-    TIMEOUT 300
-    RUN_SERIAL ON
-    ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};QUILL_EXPECT_286=$<TARGET_EXISTS:quillpost286>")
+# alone: no other test's executable is relinked under it. Without
+# quillpost286 the tier is off already.
+if(QUILL_BUILD_TESTS AND TARGET quillpost286)
+  find_program(QUILL_DPKG_DEB dpkg-deb)
+  find_program(QUILL_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+  find_program(QUILL_LINTIAN lintian)
+  set(missing)
+  foreach(part "dpkg-deb;QUILL_DPKG_DEB" "dpkg-parsechangelog;QUILL_DPKG_PARSECHANGELOG"
+               "lintian;QUILL_LINTIAN")
+    list(GET part 0 name)
+    list(GET part 1 found)
+    if(NOT ${found})
+      list(APPEND missing "no ${name}")
+    endif()
+  endforeach()
+  if(missing)
+    quill_tier_off(package ${missing})
+  else()
+    add_test(NAME package.file_list
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(package.file_list PROPERTIES
+      TIMEOUT 300
+      RUN_SERIAL ON
+      LABELS package
+      ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};QUILL_EXPECT_286=1")
+  endif()
 endif()

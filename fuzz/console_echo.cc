@@ -169,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   FuzzedDataProvider input(data, size);
   ScreenState start;
   start.cp437 = input.ConsumeBool();
+  start.brightBackgrounds = input.ConsumeBool();
   start.column = input.ConsumeIntegralInRange(1, kScreenColumns);
   start.row = input.ConsumeIntegralInRange(1, kScreenRows);
 

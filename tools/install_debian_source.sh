@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks Debian's source of a package into a fixed folder, from which the
-# build makes what quillpost286 and its tests need for the i486: musl, and
-# libc++ from the LLVM source. apt-get source needs a deb-src entry: one is
-# added for each Debian archive that the machine already takes its packages
-# from. Idempotent (a folder that holds the archive's version and the same
+# build makes what quillpost286 needs for the i486: musl, its C library.
+# apt-get source needs a deb-src entry: one is added for each Debian archive
+# that the machine already takes its packages from. Idempotent (a folder that holds the archive's version and the same
 # parts is kept); needs root or sudo only when it changes something.
 #
 #   tools/install_debian_source.sh PACKAGE FOLDER [PART...]

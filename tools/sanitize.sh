@@ -12,4 +12,7 @@ build=${QUILL_ASAN_BUILD_DIR:-$top/build-asan}
 cd "$top"
 cmake --preset asan -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-ctest --preset asan --test-dir "$build" -j"$(nproc)" "$@"
+# Not through the test preset: it names build-asan/, which would win over
+# another folder and could run no test at all. The preset leaves out the
+# package check (quillpost286 is not built here) and so does this.
+ctest --test-dir "$build" --no-tests=error --exclude-regex '^package\.' -j"$(nproc)" "$@"

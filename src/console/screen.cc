@@ -43,7 +43,10 @@
 // A full block (0xDB) goes out as a blank whose background is the block's
 // colour: a font's block glyph may fall short of the cell's height and leave
 // seams of the background through a picture made of blocks; a blank's
-// background fills the cell on every terminal.
+// background fills the cell on every terminal. A terminal without bright
+// backgrounds (the Linux console shows SGR 100-107 as the dark 40-47) gets a
+// block in a bright colour as the glyph in that foreground instead; its own
+// font's block fills the cell.
 //
 // Text goes out as UTF-8, or as CP437 bytes when the locale's character set
 // is CP437 itself. No alternate screen is used: what is on the screen at exit
@@ -125,7 +128,7 @@ void AppendGlyph(ScreenBytes& out, std::uint8_t byte, bool cp437Terminal) {
 }
 
 void AppendCell(ScreenBytes& out, ScreenState& screen, std::uint8_t byte, Pen pen) {
-  if (DrawnAsBlank(byte, pen)) {
+  if (DrawnAsBlank(byte, pen, screen.brightBackgrounds)) {
     AppendSgr(out, screen, FullBlockPen(pen));
     out.Append(' ');
   } else {
@@ -165,7 +168,7 @@ void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, P
       // A run of glyphs up to the row's end takes one colour check and one
       // append, which is most of the echo's work otherwise. Full blocks are
       // runs of their own, in their pen of their own.
-      const bool blanks = DrawnAsBlank(byte, pen);
+      const bool blanks = DrawnAsBlank(byte, pen, screen.brightBackgrounds);
       AppendSgr(out, screen, blanks ? FullBlockPen(pen) : pen);
       char glyphs[kScreenColumns * kLongestGlyph];
       std::size_t length = 0;
@@ -178,7 +181,8 @@ void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, P
         ++at;
         ++screen.column;
       } while (at < text.size() && screen.column <= kScreenColumns && !control(text[at]) &&
-               DrawnAsBlank(static_cast<std::uint8_t>(text[at]), pen) == blanks);
+               DrawnAsBlank(static_cast<std::uint8_t>(text[at]), pen, screen.brightBackgrounds) ==
+                   blanks);
       out.Append(std::string_view(glyphs, length));
       // A PC wraps as soon as column 80 is written; the terminal may be
       // wider, so the program wraps itself rather than rely on its margin.

@@ -35,9 +35,10 @@ inline constexpr std::uint8_t kFullBlock = 0xDB;
 
 /// True when a `byte` in `pen` goes to the terminal as a blank in
 /// FullBlockPen(pen): a full block in a PC attribute that does not blink (a
-/// blank cannot blink; the terminal's default colour has no number).
-constexpr bool DrawnAsBlank(std::uint8_t byte, Pen pen) {
-  return byte == kFullBlock && pen >= 0 && pen <= 0x7F;
+/// blank cannot blink; the terminal's default colour has no number), and in
+/// a dark colour unless the terminal has `brightBackgrounds`.
+constexpr bool DrawnAsBlank(std::uint8_t byte, Pen pen, bool brightBackgrounds = true) {
+  return byte == kFullBlock && pen >= 0 && pen <= 0x7F && (brightBackgrounds || (pen & 0x08) == 0);
 }
 
 /// The pen of the blank that stands for a full block in `pen`: the block's
@@ -54,6 +55,10 @@ struct ScreenState {
   Pen pen = kDefaultPen;
   /// The terminal shows CP437 bytes itself rather than UTF-8.
   bool cp437 = false;
+  /// The terminal draws the bright backgrounds (SGR 100-107) that a full
+  /// block in a bright colour is drawn with; without them (the Linux console
+  /// takes them as the dark ones) such a block is drawn as its glyph.
+  bool brightBackgrounds = true;
   /// The console's current attribute: the pen of its own writes and clears
   /// and of the run-time error's message (the echo draws in a pen of its own).
   Pen currentAttribute = kDefaultPen;

@@ -179,6 +179,46 @@ TEST(AppendScreenText, FullBlocksAreBlanksInTheBlocksColour) {
   EXPECT_EQ(out.View(), CSI "0;97;107m " CSI "0;97;44m\xDC");
 }
 
+// The Linux console shows SGR 100-107 as the dark backgrounds, so a block in
+// a bright colour is its glyph there; one in a dark colour stays a blank.
+TEST(AppendScreenText, BrightBlocksAreGlyphsWithoutBrightBackgrounds) {
+  struct BlockCase {
+    Pen pen;
+    std::string_view text;
+    std::string_view out;
+  };
+  const BlockCase cases[] = {
+      {0x08, "\xDB", CSI "0;90;40m\xE2\x96\x88"},
+      {0x1F, "\xDB\xDB", CSI "0;97;44m\xE2\x96\x88\xE2\x96\x88"},
+      {0x1F,
+       "A\xDB"
+       "B",
+       CSI "0;97;44mA\xE2\x96\x88"
+           "B"},
+      {0x17,
+       "A\xDB"
+       "B",
+       CSI "0;37;44mA" CSI "0;37;47m " CSI "0;37;44mB"},
+      {0x10, "\xDB", CSI "0;30;40m "},
+  };
+  for (const BlockCase& c : cases) {
+    ScreenState screen{.brightBackgrounds = false};
+    ScreenBytes out;
+    AppendScreenText(out, screen, c.text, c.pen);
+    EXPECT_EQ(out.View(), c.out) << "pen " << c.pen << " "
+                                 << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(screen.column, 1 + static_cast<int>(c.text.size()));
+  }
+
+  // The title picture's cells take the same way, the CP437 terminal's too.
+  ScreenState cp437{.pen = 0x08, .cp437 = true, .brightBackgrounds = false};
+  ScreenBytes out;
+  AppendCell(out, cp437, kFullBlock, 0x08);
+  AppendCell(out, cp437, kFullBlock, 0x07);
+  EXPECT_EQ(out.View(), "\xDB" CSI "0;37;47m ");
+  EXPECT_EQ(cp437.column, 3);
+}
+
 TEST(AppendScreenImage, EveryCellFromTheTopLeftAndTheCursorBack) {
   std::uint8_t image[kScreenImageSize];
   for (std::size_t at = 0; at < kScreenImageSize; at += 2) {

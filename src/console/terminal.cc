@@ -455,6 +455,10 @@ void OpenTerminal() {
 
   const char* term = std::getenv("TERM");
   gShared.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0 ? 1 : 0;
+  // The Linux console draws SGR 100-107 as the dark backgrounds (its
+  // console_codes(4) says it has no bright ones), and so does every
+  // terminal that describes itself as the Linux console.
+  gScreen.brightBackgrounds = gShared.linuxConsole == 0;
   gShared.scrollRegion = !sizeKnown || size.ws_row != kScreenRows ? 1 : 0;
   // Before the handlers, which may set them.
   gRawModes = RawModes(gSavedModes);

@@ -21,15 +21,19 @@ class TitleScreenTest : public QuillpostTest {
   void SetUp() override { board.Standard(); }
 };
 
-// Every cell where the screen differs from the program's picture.
-std::vector<std::string> DifferencesFromPicture(const TerminalScreen& screen) {
-  return CellFaults(screen, [](int row, int column, const Cell& cell) {
+// Every cell where the screen differs from the program's picture. A full
+// block is drawn as a blank in the block's colour, which may be one of the
+// bright ones; on a terminal without bright backgrounds (the Linux console)
+// a block in a bright colour is the block's glyph in that colour instead.
+std::vector<std::string> DifferencesFromPicture(const TerminalScreen& screen,
+                                                bool brightBackgrounds = true) {
+  return CellFaults(screen, [brightBackgrounds](int row, int column, const Cell& cell) {
     const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
     const std::uint8_t character = TitleScreen[at];
     const std::uint8_t attribute = TitleScreen[at + 1];
     // A full block is drawn as a blank in the block's colour, which may be
-    // one of the bright ones.
-    const bool block = character == kFullBlock;
+    // one of the bright ones where the terminal shows bright backgrounds.
+    const bool block = character == kFullBlock && (brightBackgrounds || (attribute & 0x08) == 0);
     const char32_t expected = character == 0x20 || block ? U' ' : kCp437Glyphs[character].codePoint;
     std::string wrong;
     if (cell.Character() != expected) wrong += " character";
@@ -47,6 +51,16 @@ TEST_P(TitleScreenTest, EveryCellOfThePictureIsOnScreen) {
       [](const TerminalScreen& screen) { return DifferencesFromPicture(screen).empty(); });
   EXPECT_TRUE(whole) << Summary(DifferencesFromPicture(run.Screen())) << "\n" << run.Describe();
   EXPECT_FALSE(PromptShown(run.Screen())) << "the picture was compared after the prompt came";
+}
+
+TEST_P(TitleScreenTest, BrightBlocksAreGlyphsOnTheLinuxConsole) {
+  RunOptions options = Options({"NEWS"});
+  options.term = "linux";
+  TerminalRun run(options);
+  const bool whole = run.WaitFor(
+      [](const TerminalScreen& screen) { return DifferencesFromPicture(screen, false).empty(); });
+  EXPECT_TRUE(whole) << Summary(DifferencesFromPicture(run.Screen(), false)) << "\n"
+                     << run.Describe();
 }
 
 TEST_P(TitleScreenTest, TypingDoesNotShortenTheWait) {

@@ -85,6 +85,7 @@ expected="$scratch/expected"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/copyright"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/DEVELOPING.md"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/bulletin.png"
+  echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/pc_title.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/three_files.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/title.png"
   echo "-rw-r--r-- root/root ./usr/share/doc/quillpost/docs/xterm_bulletin.png"
@@ -117,7 +118,8 @@ for pair in "README.md:$doc/README.md" "examples/board/QUILL.CFG:$doc/examples/b
             "docs/DEVELOPING.md:$doc/docs/DEVELOPING.md" "docs/title.png:$doc/docs/title.png" \
             "docs/bulletin.png:$doc/docs/bulletin.png" "docs/three_files.png:$doc/docs/three_files.png" \
             "docs/xterm_title.png:$doc/docs/xterm_title.png" \
-            "docs/xterm_bulletin.png:$doc/docs/xterm_bulletin.png"; do
+            "docs/xterm_bulletin.png:$doc/docs/xterm_bulletin.png" \
+            "docs/pc_title.png:$doc/docs/pc_title.png"; do
   source=$top/${pair%%:*}
   packaged=${pair#*:}
   if ! cmp -s "$source" "$packaged"; then fail "${pair%%:*} is not packaged unchanged"; fi

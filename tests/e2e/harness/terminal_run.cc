@@ -267,7 +267,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
       "PATH=/usr/bin:/bin",
       "HOME=" + options.directory.string(),
       "TZ=UTC",
-      "TERM=xterm-256color",
+      "TERM=" + options.term,
   };
   if (!options.closedDescriptors.empty()) return environment;
   if (FakeClockReaches(options.executable)) {

@@ -72,6 +72,8 @@ struct RunOptions {
   /// preloaded library would take a closed number itself before the program
   /// starts.
   std::vector<int> closedDescriptors;
+  /// What the terminal calls itself (TERM).
+  std::string term = "xterm-256color";
   /// The fake clock's setting. On the real clock the program's pauses take
   /// their full length, and every wait of TerminalRun charges the time the
   /// program sleeps in them at this setting's pace, so that a wait sized for
@@ -84,7 +86,8 @@ struct RunOptions {
 };
 
 /// The environment every run gets, and nothing else: UTC, the C locale,
-/// an xterm, and the fake clock preloaded where it reaches the executable.
+/// the terminal's name (an xterm unless told), and the fake clock preloaded where it reaches the
+/// executable.
 std::vector<std::string> RunEnvironment(const RunOptions& options);
 
 /// One run of a program on a fresh pseudo-terminal whose output feeds a
