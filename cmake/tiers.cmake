@@ -21,6 +21,24 @@ function(quill_tier_off tier)
   set_property(GLOBAL APPEND PROPERTY QUILL_TIER_NAMES_OFF ${tier})
 endfunction()
 
+# quill_missing_parts(OUT NAME VARIABLE [NAME VARIABLE]...): in OUT, "no
+# NAME" for each part whose VARIABLE is false (a find_* result, a *_FOUND).
+function(quill_missing_parts out)
+  set(missing)
+  set(parts ${ARGN})
+  list(LENGTH parts count)
+  math(EXPR last "${count} - 1")
+  foreach(at RANGE 0 ${last} 2)
+    math(EXPR variableAt "${at} + 1")
+    list(GET parts ${at} name)
+    list(GET parts ${variableAt} variable)
+    if(NOT ${variable})
+      list(APPEND missing "no ${name}")
+    endif()
+  endforeach()
+  set(${out} ${missing} PARENT_SCOPE)
+endfunction()
+
 # quill_report_tiers(): the one line about the tiers that are off, or none.
 function(quill_report_tiers)
   if(NOT $CACHE{QUILL_BUILD_TESTS})
