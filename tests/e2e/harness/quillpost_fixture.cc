@@ -127,8 +127,30 @@ std::string CentredRow(std::string_view text) {
 
 void ExpectTerminalRestored(const TerminalRun& run) {
   ExpectModesRestored(run);
-  EXPECT_TRUE(run.Screen().CursorVisible()) << "the cursor is left hidden";
-  EXPECT_TRUE(run.Screen().CurrentPen().IsDefault()) << "the pen is left coloured";
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_TRUE(screen.CursorVisible()) << "the cursor is left hidden";
+  EXPECT_TRUE(screen.CurrentPen().IsDefault()) << "the pen is left coloured";
+
+  // Each terminal gets only its own form of the cursor's shape, and the last
+  // one sent, if any, is the default.
+  const TerminalControls& controls = screen.Controls();
+  const std::optional<int>& shape =
+      run.LinuxConsole() ? controls.linuxCursor : controls.cursorStyle;
+  const std::optional<int>& foreign =
+      run.LinuxConsole() ? controls.cursorStyle : controls.linuxCursor;
+  EXPECT_EQ(shape.value_or(0), 0) << "the cursor's shape is left changed";
+  EXPECT_FALSE(foreign.has_value()) << "the cursor's shape was set in another terminal's form";
+  EXPECT_EQ(controls.scrollRegion, (ScrollRegion{1, screen.Rows()}))
+      << "the scroll region is left set";
+  EXPECT_FALSE(controls.bellPitch.has_value()) << "the bell's pitch is left changed";
+  EXPECT_FALSE(controls.bellLength.has_value()) << "the bell's length is left changed";
+
+  const CursorPosition left = CursorBeforeRestore(run.Log(), screen.Rows(), screen.Columns());
+  const CursorPosition fresh =
+      left.column == 1 ? left : CursorPosition{std::min(left.row + 1, screen.Rows()), 1};
+  EXPECT_EQ(Cursor(screen), fresh) << "the shell's prompt would not start on a fresh line "
+                                   << "(the program's output left the cursor in row " << left.row
+                                   << " column " << left.column << ")";
 }
 
 void ExpectModesRestored(const TerminalRun& run) {

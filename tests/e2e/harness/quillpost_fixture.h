@@ -77,7 +77,10 @@ inline const std::vector<std::string> kSuffixes = {".ANS", ".MON", ".ASC"};
 std::vector<std::string> Bulletins(const Board& board, const std::string& base);
 
 /// The program left the terminal as it found it: the same modes, the cursor
-/// shown and the pen back at the terminal's default.
+/// shown in the terminal's default shape, the pen, the scroll region and the
+/// Linux console's bell at their defaults, each set only in the form of the
+/// run's terminal, and the cursor in column 1 of a fresh line: the line after
+/// the one where the program's own output left it, unless that was column 1.
 void ExpectTerminalRestored(const TerminalRun& run);
 /// The terminal's modes are back as they were before the program started.
 void ExpectModesRestored(const TerminalRun& run);
