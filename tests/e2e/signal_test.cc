@@ -219,6 +219,24 @@ void ExpectBlueFinishScreen(const TerminalRun& run, const Board& board) {
   EXPECT_EQ(change->pen.background, 0) << "at log offset " << change->offset;
 }
 
+// The finish screen of a command-line run in the top left 80 x 25 cells of
+// a larger terminal, with nothing written beyond them.
+void ExpectFinishInTopLeftScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_EQ(screen.Text(10, 1, 80), CentredRow("NEWS Files made!"));
+  EXPECT_EQ(screen.Text(11, 1, 80), CentredRow("Thank you for using"));
+  EXPECT_EQ(screen.Text(12, 1, 80), CentredRow("Quillpost v1.1"));
+  const std::vector<std::string> outside =
+      CellFaults(screen, [](int row, int column, const Cell& cell) -> std::string {
+        if (row <= 25 && column <= 80) return "";
+        return cell.Character() == U' ' ? "" : "a character";
+      });
+  EXPECT_TRUE(outside.empty()) << Summary(outside) << "\n" << run.Describe();
+  EXPECT_EQ(CursorBeforeRestore(run.Log(), screen.Rows(), screen.Columns()),
+            (CursorPosition{25, 1}));
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "NEWS.ASC", "NEWS.MON", "QUILL.CFG"});
+}
+
 // The configuration error's screen, drawn without the title in the
 // terminal's own colours, with `reason` on row 13, and nothing made.
 auto ExpectConfigErrorScreen(std::string reason) {
@@ -452,6 +470,23 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(0),
      "Files made!",
      ExpectBlackFinishScreen},
+    // A terminal taller than the screen scrolls only rows 1..25 while the
+    // program runs, and all of itself again after.
+    {"FinishOnLargerTerminal",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+       EXPECT_EQ(run.Screen().Controls().scrollRegion, (ScrollRegion{1, 25}));
+       PassPrompt(run);
+     },
+     Exited(0),
+     "Files made!",
+     ExpectFinishInTopLeftScreen,
+     false,
+     50,
+     kFakeTime,
+     132},
     // A refused QUILL.CFG ends with code 254 and says which line and why.
     {"ConfigErrorOutOfRange",
      {"NEWS"},
