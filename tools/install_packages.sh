@@ -9,7 +9,7 @@ packages=(
   cmake g++ g++-multilib make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev faketime libfaketime
-  util-linux strace valgrind qemu-user binutils
+  util-linux strace valgrind qemu-user binutils locales
   clang libclang-rt-14-dev clang-format
   boxes
   xvfb xterm fonts-dejavu-core libx11-dev libxtst-dev libpng-dev
