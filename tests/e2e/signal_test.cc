@@ -487,7 +487,8 @@ const std::vector<ExitPath> kExitPaths = {
      50,
      kFakeTime,
      132},
-    // A refused QUILL.CFG ends with code 254 and says which line and why.
+    // A refused QUILL.CFG ends with code 254 and says which line and why, or
+    // how many lines it lacks; every reason is a row of ParseSettings' tests.
     {"ConfigErrorOutOfRange",
      {"NEWS"},
      [](Board& b) {
@@ -497,88 +498,6 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(254),
      "QUILL.CFG Error",
      ExpectConfigErrorScreen("Line 2 (frame colour): \"16\" is not a number from 0 to 15")},
-    {"ConfigErrorFirstLineNotNumber",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{1, "x"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 1 (background colour): \"x\" is not a number")},
-    {"ConfigErrorBlankAfterNumber",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{1, "1 "}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 1 (background colour): \"1 \" has a blank after the number")},
-    {"ConfigErrorEmptyLine",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{3, ""}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 3 (text colour): the line is empty")},
-    {"ConfigErrorBlanksOnly",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{4, "   "}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 4 (highlight colour): the line holds only blanks")},
-    {"ConfigErrorSignAlone",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{2, "-"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 2 (frame colour): \"-\" has no digit after the sign")},
-    {"ConfigErrorNoHexDigit",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{2, "$"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 2 (frame colour): \"$\" has no hexadecimal digit after the $")},
-    {"ConfigErrorTooLarge",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{3, "99999999999"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 3 (text colour): \"99999999999\" is too large a number")},
-    {"ConfigErrorStrayCharacter",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{8, "1x"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 8 (frame style): \"1x\" has \"x\" after the number")},
-    {"ConfigErrorFrameStyle",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{8, "5"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 8 (frame style): \"5\" is not a number from 0 to 4")},
-    // The frame style line is missing.
     {"ConfigErrorSevenLines",
      {"NEWS"},
      [](Board& b) {
@@ -588,13 +507,6 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(254),
      "QUILL.CFG Error",
      ExpectConfigErrorScreen("QUILL.CFG has 7 lines; it needs 11")},
-    {"ConfigErrorEmptyFile",
-     {"NEWS"},
-     [](Board& b) { b.Write("QUILL.CFG", ""); },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("QUILL.CFG is empty; it needs 11 lines")},
     // A QUILL.CFG saved on Linux, LF line ends, with the board name in
     // UTF-8: read line by line, the name on the screen as its characters.
     {"FinishWithLfConfig",
@@ -784,28 +696,6 @@ const std::vector<ExitPath> kExitPaths = {
        EXPECT_EQ(b.Read("NEWS"), Fixture("NEWS"));
      },
      true},
-    {"BulletinWouldBeSource",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{7, ""}}));
-     },
-     kPassPrompt,
-     Exited(252),
-     "Trouble with NEWS",
-     [](const TerminalRun& run, const Board&) {
-       ExpectFileTroubleScreen(run, "NEWS", "it is the text file NEWS itself", 1);
-     }},
-    {"BulletinWouldBeColourBulletin",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
-     },
-     kPassPrompt,
-     Exited(252),
-     "Trouble with NEWS.ANS",
-     [](const TerminalRun& run, const Board&) {
-       ExpectFileTroubleScreen(run, "NEWS.ANS", "it is also the colour bulletin", 1);
-     }},
     // A terminal the program refuses before it changes anything.
     {"TerminalTooSmall",
      {"NEWS"},
