@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_clock.h"
+#include "testing/escapes.h"
 
 namespace e2e {
 namespace {
@@ -304,6 +305,21 @@ std::string PrintedText(std::string_view bytes) {
     }
   }
   return printed;
+}
+
+std::string PlainBodyLine(std::string_view text) {
+  std::string line = " " BAR " " + std::string(text);
+  if (line.size() < 78) line.resize(78, ' ');
+  line += BAR;
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing) {
+  const std::vector<std::string> lines = SplitCrLf(bulletin);
+  if (lines.size() < 3 + closing) return {};
+  return std::vector<std::string>(lines.begin() + 3,
+                                  lines.end() - static_cast<std::ptrdiff_t>(closing));
 }
 
 void ExpectBulletinsFromNews(const Board& board, const std::string& base, bool scrollStop) {

@@ -123,6 +123,14 @@ CursorPosition Cursor(const TerminalScreen& screen);
 /// (CSI and OSC forms and two-byte escapes), CR, LF and BEL.
 std::string PrintedText(std::string_view bytes);
 
+/// The line the plain bulletin of the sample board (frame style 1) holds for
+/// the source line `text`: blank, bar, blank, the text padded to 75, bar, of
+/// which the first 255 bytes.
+std::string PlainBodyLine(std::string_view text);
+/// Lines 4 and on of a bulletin, without their CR LF, up to the closing
+/// block's `closing` lines (six with a scroll stop); none when it is shorter.
+std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing = 5);
+
 /// The three bulletins of `base` exist, were made from the sample NEWS and
 /// end with the pause line exactly when `scrollStop`.
 void ExpectBulletinsFromNews(const Board& board, const std::string& base, bool scrollStop);
