@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen.h"
+#include "testing/strings.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ TEST(Cp437Utf8, GlyphsOfTheControlRangeAndAbove) {
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437Utf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
   }
-}
-
-// The code point of the UTF-8 character `utf8`, read by hand.
-char32_t CodePointOf(std::string_view utf8) {
-  if (utf8.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < utf8.size(); ++i) {
-    codePoint = codePoint << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  }
-  return codePoint;
 }
 
 // The C library's own converter is an independent copy of the table from the

@@ -10,6 +10,11 @@ std::string Repeat(int count, char c);
 /// `count` copies of `piece` one after the other; none for a count below 1.
 std::string Repeat(int count, std::string_view piece);
 
+/// `codePoint` as UTF-8, in as many bytes as it needs (one to four).
+std::string Utf8(char32_t codePoint);
+/// The code point of the UTF-8 character `utf8`, read by hand; 0 for none.
+char32_t CodePointOf(std::string_view utf8);
+
 /// How many times `piece` stands in `text`, counted without overlap; 0 for an empty piece.
 std::size_t Occurrences(std::string_view text, std::string_view piece);
 

@@ -6,6 +6,8 @@
 
 #include <vterm.h>
 
+#include "testing/strings.h"
+
 namespace e2e {
 namespace {
 
@@ -40,24 +42,6 @@ int PcColour(const VTermState* state, VTermColor colour, bool foreground) {
 
 int BrightWhenBold(int colour, bool bold) {
   return bold && colour >= 0 && colour < 8 ? colour + 8 : colour;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -205,7 +189,7 @@ std::string TerminalScreen::Text(int row, int from, int to) const {
     if (cell.characters.empty()) {
       text += ' ';
     } else {
-      for (char32_t c : cell.characters) AppendUtf8(text, c);
+      for (char32_t c : cell.characters) text += Utf8(c);
     }
   }
   return text;
@@ -324,7 +308,7 @@ void PrintTo(const CursorPosition& position, std::ostream* out) {
 
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) AppendUtf8(out, c);
+  for (char32_t c : text) out += Utf8(c);
   return out;
 }
 
