@@ -3,10 +3,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/config_bytes.h"
+#include "testing/strings.h"
 
 namespace {
 
@@ -16,9 +18,7 @@ std::optional<Settings> Parse(const std::string& bytes) {
 
 // The eleven lines of a good file, each ended by CR LF.
 std::string Config(const char* const (&lines)[11]) {
-  std::string bytes;
-  for (const char* line : lines) bytes += std::string(line) + "\r\n";
-  return bytes;
+  return CrLfLines(std::vector<std::string>(std::begin(lines), std::end(lines)));
 }
 
 constexpr const char* kGood[11] = {"1",    "14", "15",      "11",      ".ANS",   ".MON",

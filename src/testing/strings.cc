@@ -10,6 +10,12 @@ std::string Repeat(int count, std::string_view piece) {
   return out;
 }
 
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
 std::string Utf8(char32_t c) {
   std::string s;
   if (c < 0x80) {

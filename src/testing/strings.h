@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// `count` copies of `c`; none for a count below 1.
 std::string Repeat(int count, char c);
 /// `count` copies of `piece` one after the other; none for a count below 1.
 std::string Repeat(int count, std::string_view piece);
+
+/// `lines` each followed by CR LF, the line end of every board file.
+std::string CrLfLines(const std::vector<std::string>& lines);
 
 /// `codePoint` as UTF-8, in as many bytes as it needs (one to four).
 std::string Utf8(char32_t codePoint);
