@@ -201,7 +201,7 @@ TEST(AppendRestore, UndoesWhatTheRunChangedAndEndsOnAFreshLine) {
   };
   // clang-format off
   const RestoreCase cases[] = {
-      // {column, row, scrollRegion, linuxConsole, bellChanged}
+      // {column, row, scrollRegion, linuxConsole, bellChanged, cursorLost}
       {{1, 25, false, false, false}, CSI "0m" CSI "?25h" CSI "0 q"},
       {{7, 3, false, false, false}, CSI "0m" CSI "?25h" CSI "0 q\r\n"},
       {{1, 25, true, false, false}, CSI "0m" CSI "r" CSI "25;1H" CSI "?25h" CSI "0 q"},
@@ -224,6 +224,13 @@ TEST(AppendRestore, UndoesWhatTheRunChangedAndEndsOnAFreshLine) {
        CSI "0m" CSI "r" CSI "25;1H" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]"},
       {{3, 4, true, false, true},
        CSI "0m" CSI "r" CSI "4;3H" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]\r\n"},
+      // A write cut short by the signal left the cursor anywhere on the
+      // screen: a fresh line whatever the column, below the screen on a
+      // taller terminal.
+      {{1, 4, false, false, false, true}, CSI "0m" CSI "?25h" CSI "0 q\r\n"},
+      {{7, 3, true, false, false, true}, CSI "0m" CSI "r" CSI "25;80H" CSI "?25h" CSI "0 q\r\n"},
+      {{1, 25, true, true, true, true},
+       CSI "0m" CSI "r" CSI "25;80H" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]\r\n"},
   };
   // clang-format on
   for (const RestoreCase& c : cases) {
@@ -231,7 +238,8 @@ TEST(AppendRestore, UndoesWhatTheRunChangedAndEndsOnAFreshLine) {
     AppendRestore(out, c.needs);
     EXPECT_EQ(out.View(), c.out) << "column " << c.needs.column << " row " << c.needs.row
                                  << " scroll region " << c.needs.scrollRegion << " Linux console "
-                                 << c.needs.linuxConsole << " bell " << c.needs.bellChanged;
+                                 << c.needs.linuxConsole << " bell " << c.needs.bellChanged
+                                 << " lost " << c.needs.cursorLost;
   }
 }
 

@@ -53,8 +53,11 @@ struct SignalShared {
   // in gScreen may already be ahead of it while a write is being prepared.
   std::sig_atomic_t terminalColumn;
   std::sig_atomic_t terminalRow;
+  // A write to the terminal is under way: what it has handed over so far may
+  // have moved the terminal's cursor anywhere past that place.
+  std::sig_atomic_t writing;
 };
-volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 1, 1};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 1, 1, 0};
 
 // Room for a signal handler on a stack of its own, so that the restore runs
 // even after a stack overflow.
@@ -64,6 +67,7 @@ alignas(16) char gSignalStack[64 * 1024];
 void NoteCursorWritten() {
   gShared.terminalColumn = gScreen.column;
   gShared.terminalRow = gScreen.row;
+  gShared.writing = 0;
 }
 
 // The terminal has hung up (a window shut, a line dropped): there is nothing
@@ -92,9 +96,9 @@ void RestoreTerminal() {
   gShared.restored = 1;
   const int savedErrno = errno;
   if (!TerminalGone()) {
-    const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
+    const RestoreNeeds needs = {gShared.terminalColumn,    gShared.terminalRow,
                                 gShared.scrollRegion != 0, gShared.linuxConsole != 0,
-                                gShared.bellChanged != 0};
+                                gShared.bellChanged != 0,  gShared.writing != 0};
     ScreenBytes out;
     AppendRestore(out, needs);
     WriteAll(gTerminal, out.bytes, out.Length());
@@ -286,7 +290,9 @@ void ReturnCursor() {
   ScreenState at = gScreen;
   ScreenBytes out;
   AppendMove(out, at, gShared.terminalColumn, gShared.terminalRow);
+  gShared.writing = 1;
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+  gShared.writing = 0;
 }
 
 // How a run-time error shows while the console runs: "I/O error N: <text>
@@ -315,6 +321,7 @@ void ShowRunTimeError(int error, const Text& name) {
     AppendScreenText(out, gScreen, "\r\n", pen);
     AppendScreenText(out, gScreen, message.View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
+    gShared.writing = 1;
     if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
   }
 }
@@ -381,6 +388,7 @@ void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnBreak();
   ReturnCursor();
+  gShared.writing = 1;
   if (!WriteAll(gTerminal, bytes.data(), bytes.size())) TerminalFailed(errno, device);
   NoteCursorWritten();
 }
@@ -396,6 +404,7 @@ void ActOnBreak() {
   // While the terminal edits typed text it has echoed the ^C itself.
   AppendScreenText(out, gScreen, gTextTyping ? "\r\n" : "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
+  gShared.writing = 1;
   WriteAll(gTerminal, out.bytes, out.Length());
   NoteCursorWritten();
   std::exit(kBreakExit);

@@ -961,6 +961,24 @@ const std::vector<ExitPath> kExitPaths = {
      [](TerminalRun& run, const Board&) { SignalAtPrompt(run, SIGABRT); },
      Signalled(SIGABRT),
      ""},
+    // The echo's write waits for room on a terminal that is not read: the
+    // signal cuts it short, so the cursor is wherever the part taken left it,
+    // and the restore must start a fresh line without knowing the column.
+    {"TermDuringWaitingEchoWrite",
+     {"BIG"},
+     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+       const auto deadline = std::chrono::steady_clock::now() + 10s;
+       while (WaitChannel(run.Pid()) != "wait_woken" &&
+              std::chrono::steady_clock::now() < deadline) {
+         std::this_thread::sleep_for(1ms);
+       }
+       ASSERT_EQ(WaitChannel(run.Pid()), "wait_woken") << "the echo's write never waited";
+       kill(run.Pid(), SIGTERM);
+     },
+     Signalled(SIGTERM),
+     ""},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},

@@ -146,12 +146,17 @@ void ExpectTerminalRestored(const TerminalRun& run) {
   EXPECT_FALSE(controls.bellPitch.has_value()) << "the bell's pitch is left changed";
   EXPECT_FALSE(controls.bellLength.has_value()) << "the bell's length is left changed";
 
+  // A fresh line: column 1 of the row where the program's output left the
+  // cursor, or of the next row when that was elsewhere. A write cut short by
+  // a signal can leave the cursor at a line's start without the restore
+  // knowing, which then starts one more.
   const CursorPosition left = CursorBeforeRestore(run.Log(), screen.Rows(), screen.Columns());
-  const CursorPosition fresh =
-      left.column == 1 ? left : CursorPosition{std::min(left.row + 1, screen.Rows()), 1};
-  EXPECT_EQ(Cursor(screen), fresh) << "the shell's prompt would not start on a fresh line "
-                                   << "(the program's output left the cursor in row " << left.row
-                                   << " column " << left.column << ")";
+  const int freshRow = left.column == 1 ? left.row : std::min(left.row + 1, screen.Rows());
+  const CursorPosition cursor = Cursor(screen);
+  EXPECT_TRUE(cursor.column == 1 && cursor.row >= freshRow && cursor.row <= freshRow + 1)
+      << "the shell's prompt would not start on a fresh line: the cursor is in row " << cursor.row
+      << " column " << cursor.column << ", and the program's output left it in row " << left.row
+      << " column " << left.column;
 }
 
 void ExpectModesRestored(const TerminalRun& run) {

@@ -80,7 +80,8 @@ std::vector<std::string> Bulletins(const Board& board, const std::string& base);
 /// shown in the terminal's default shape, the pen, the scroll region and the
 /// Linux console's bell at their defaults, each set only in the form of the
 /// run's terminal, and the cursor in column 1 of a fresh line: the line after
-/// the one where the program's own output left it, unless that was column 1.
+/// the one where the program's own output left it, unless that was column 1
+/// (or one more, after a write that a signal cut short).
 void ExpectTerminalRestored(const TerminalRun& run);
 /// The terminal's modes are back as they were before the program started.
 void ExpectModesRestored(const TerminalRun& run);
