@@ -101,6 +101,10 @@ TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
                     "quillpost286 cannot tell a CP437 terminal";
   }
 #endif
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "glibc's newlocale keeps its copy of LOCPATH to the end, which the leak "
+                  "checker reports as the program's";
+#endif
   if (access(kLocaledef, X_OK) != 0) GTEST_SKIP() << "no " << kLocaledef << " to make the locale";
   Board locales;
   const std::string make = std::string(kLocaledef) + " -f IBM437 -i en_US '" +
