@@ -42,7 +42,7 @@ std::string MissingInOrder(std::string_view log, const std::vector<std::string>&
 TEST_P(TerminalKindsTest, CursorShapeAndToneInTheTerminalsOwnForm) {
   struct Case {
     const char* what;
-    const char* terminalType;
+    const char* term;
     std::vector<std::string> arguments;
     ExitStatus status;
     std::vector<std::string> sent;
@@ -78,7 +78,7 @@ TEST_P(TerminalKindsTest, CursorShapeAndToneInTheTerminalsOwnForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions options = Options({c.arguments});
-    options.terminalType = c.terminalType;
+    options.term = c.term;
     TerminalRun run(options);
     ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
     EXPECT_EQ(run.WaitExit(), c.status) << run.Describe();

@@ -262,7 +262,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
       "PATH=/usr/bin:/bin",
       "HOME=" + options.directory.string(),
       "TZ=UTC",
-      "TERM=" + options.terminalType,
+      "TERM=" + options.term,
   };
   if (FakeClockReaches(options.executable)) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
@@ -280,7 +280,7 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
 TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
       realClock_(!FakeClockReaches(options.executable)),
-      linuxConsole_(options.terminalType.starts_with("linux")),
+      linuxConsole_(options.term.starts_with("linux")),
       pausePace_(PausePace(options)) {
   if (FakeDateOnly(options)) {
     clock_ = RunClock{true, ParseFakeTime(options.fakeTime).start, 1, 0, 0};

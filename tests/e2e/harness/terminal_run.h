@@ -65,6 +65,8 @@ struct RunOptions {
   /// Standard error goes to a buffer of its own (StandardError) instead of
   /// the terminal.
   bool separateStandardError = false;
+  /// What the terminal calls itself (TERM).
+  std::string term = "xterm-256color";
   /// The fake clock's setting. On the real clock the program's pauses take
   /// their full length, and every wait of TerminalRun charges the time the
   /// program sleeps in them at this setting's pace, so that a wait sized for
@@ -74,8 +76,6 @@ struct RunOptions {
   /// clock starts at fakeTime's start and runs at the real pace, and its
   /// pauses still take their full length; otherwise no effect.
   bool fakeDate = false;
-  /// The terminal the run is told it has (TERM).
-  std::string terminalType = "xterm-256color";
   /// Further variables, NAME=value, after the standard ones.
   std::vector<std::string> environment;
 };
