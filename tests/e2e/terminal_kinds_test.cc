@@ -142,6 +142,36 @@ TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
   ExpectTerminalRestored(run);
 }
 
+// The Linux console has no bright backgrounds: a full block in one of the
+// bright colours is the block glyph itself in that colour there, while one in
+// a dark colour stays a blank on that colour, as on any terminal.
+TEST_P(TerminalKindsTest, BrightFullBlocksAreBlockGlyphsOnTheLinuxConsole) {
+  RunOptions options = Options({"NEWS"});
+  options.term = "linux";
+  TerminalRun run(options);
+  // The prompt comes after the whole picture.
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  const TerminalScreen& screen = run.Screen();
+  // The title's dark grey block in the nose, its light grey band and the
+  // black blocks left of the name.
+  const Cell darkGrey = screen.At(13, 70);
+  EXPECT_EQ(darkGrey.Character(), U'\u2588') << run.Describe();
+  EXPECT_EQ(darkGrey.ShownForeground(), 8);
+  const Cell lightGrey = screen.At(11, 40);
+  EXPECT_EQ(lightGrey.Character(), U' ');
+  EXPECT_EQ(lightGrey.background, 7);
+  const Cell black = screen.At(13, 18);
+  EXPECT_EQ(black.Character(), U' ');
+  EXPECT_EQ(black.background, 0);
+  // No SGR with a background of 100-107 went out.
+  const std::string& log = run.Log();
+  for (std::size_t at = log.find(";10"); at != std::string::npos; at = log.find(";10", at + 1)) {
+    const bool bright = at + 4 < log.size() && log[at + 3] >= '0' && log[at + 3] <= '7' &&
+                        (log[at + 4] == 'm' || log[at + 4] == ';');
+    EXPECT_FALSE(bright) << "a bright background at log offset " << at;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, TerminalKindsTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 
