@@ -9,15 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "console/screen.h"
+#include "testing/strings.h"
 
 namespace {
-
-TEST(Cp437Byte, GivesTheByteOfEveryCharacterFromTheBlankUp) {
-  for (int byte = 0x20; byte <= 0xFF; ++byte) {
-    if (byte == 0x7F) continue;
-    EXPECT_EQ(Cp437Byte(kCp437Glyphs[static_cast<std::size_t>(byte)].codePoint), byte) << byte;
-  }
-}
 
 TEST(Cp437Byte, LacksTheGlyphsThatAreControlsAsBytes) {
   struct Case {
@@ -48,6 +42,10 @@ TEST(Cp437Utf8, GlyphsOfTheControlRangeAndAbove) {
       {0x01, "\xE2\x98\xBA"},  // U+263A white smiling face
       {0x07, "\xE2\x80\xA2"},  // U+2022 bullet
       {0x0D, "\xE2\x99\xAA"},  // U+266A eighth note
+      {0x0F, "\xE2\x98\xBC"},  // U+263C white sun with rays
+      {0x10, "\xE2\x96\xBA"},  // U+25BA black right-pointing pointer
+      {0x14, "\xC2\xB6"},      // U+00B6 pilcrow
+      {0x15, "\xC2\xA7"},      // U+00A7 section sign
       {0x1B, "\xE2\x86\x90"},  // U+2190 leftwards arrow
       {0x1F, "\xE2\x96\xBC"},  // U+25BC black down-pointing triangle
       {'A', "A"},
@@ -66,24 +64,27 @@ TEST(Cp437Utf8, GlyphsOfTheControlRangeAndAbove) {
   }
 }
 
-// The C library's own IBM437 converter is an independent copy of the
-// printable half of the table.
-TEST(Cp437Utf8, AgreesWithTheSystemConverterOnPrintableBytes) {
+// The C library's own converter is an independent copy of the table from the
+// blank up (below it, and at 0x7F, it keeps the controls): each glyph must be
+// the one it gives, and Cp437Byte must give the byte back for it. glibc knows
+// the code page as IBM437 and CP437, musl as CP437 only.
+TEST(Cp437Glyphs, AgreeWithTheSystemConverterFromTheBlankUp) {
   iconv_t converter = iconv_open("UTF-8", "IBM437");
-  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter";
+  if (converter == reinterpret_cast<iconv_t>(-1)) converter = iconv_open("UTF-8", "CP437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "no converter for code page 437";
   for (int byte = 0x20; byte <= 0xFF; ++byte) {
-    if (byte == 0x7F) continue;  // the converter keeps DEL a control
+    if (byte == 0x7F) continue;
     char in = static_cast<char>(byte);
     char out[8];
     char* inPointer = &in;
     char* outPointer = out;
     std::size_t inLeft = 1;
     std::size_t outLeft = sizeof out;
-    ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
-              static_cast<size_t>(-1));
-    EXPECT_EQ(Cp437Utf8(static_cast<std::uint8_t>(byte)),
-              std::string_view(out, sizeof out - outLeft))
+    ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<size_t>(-1))
         << "byte 0x" << std::hex << byte;
+    const std::string_view utf8(out, sizeof out - outLeft);
+    EXPECT_EQ(Cp437Utf8(static_cast<std::uint8_t>(byte)), utf8) << "byte 0x" << std::hex << byte;
+    EXPECT_EQ(Cp437Byte(CodePointOf(utf8)), byte) << "byte 0x" << std::hex << byte;
   }
   iconv_close(converter);
 }

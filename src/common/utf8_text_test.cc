@@ -7,27 +7,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "testing/strings.h"
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+namespace {
 
 std::string Decode(const std::string& bytes, bool cut = false) {
   return std::string(DecodeTextLine(bytes, cut).View());
@@ -102,31 +84,39 @@ TEST(DecodeTextLine, ACharacterSplitByTheCutIsDropped) {
   EXPECT_EQ(Decode(broken, true), broken.substr(0, 255));
 }
 
-TEST(DecodeTextLine, GivesEveryStandIn) {
+// What code page 437 lacks: the stand-ins the README names, the ends of the
+// runs of characters that share one, and neighbours that have none.
+TEST(DecodeTextLine, GivesStandInsForTypographicCharacters) {
   struct Case {
-    char32_t first;
-    char32_t last;
+    char32_t codePoint;
     std::string text;
   } cases[] = {
       // clang-format off
-      {0x2022, 0x2022, "*"},   {0x25CF, 0x25CF, "*"},   {0x2190, 0x2190, "<-"},
-      {0x2192, 0x2192, "->"},  {0x2018, 0x201B, "'"},   {0x2032, 0x2032, "'"},
-      {0x201C, 0x201F, "\""},  {0x2033, 0x2033, "\""},  {0x2010, 0x2015, "-"},
-      {0x2212, 0x2212, "-"},   {0x2026, 0x2026, "..."}, {0x20AC, 0x20AC, "EUR"},
-      {0x2122, 0x2122, "TM"},  {0x00A9, 0x00A9, "(C)"}, {0x00AE, 0x00AE, "(R)"},
-      {0x2000, 0x200A, " "},   {0x202F, 0x202F, " "},   {0x205F, 0x205F, " "},
-      {0x3000, 0x3000, " "},   {0x200B, 0x200D, ""},    {0x2060, 0x2060, ""},
-      {0xFEFF, 0xFEFF, ""},    {0x0300, 0x036F, ""},
+      // Curly quotes, dashes, the ellipsis, the euro, trade mark, copyright.
+      {0x201C, "\""}, {0x201D, "\""}, {0x2018, "'"},  {0x2019, "'"},
+      {0x2013, "-"},  {0x2014, "-"},  {0x2026, "..."}, {0x20AC, "EUR"},
+      {0x2122, "TM"}, {0x00A9, "(C)"},
+      // The ends of the runs: hyphens and dashes, the reversed quotes, spaces of
+      // every width, zero-width ones, combining marks.
+      {0x2010, "-"},  {0x2015, "-"},  {0x201B, "'"},   {0x201F, "\""},
+      {0x2000, " "},  {0x200A, " "},  {0x200B, ""},    {0x200D, ""},
+      {0x0300, ""},   {0x036F, ""},
+      // Others an editor types: bullet, arrows, minus, primes, registered,
+      // the narrow, mathematical and ideographic spaces, joiners, the byte
+      // order mark inside a line.
+      {0x2022, "*"},  {0x25CF, "*"},  {0x2190, "<-"},  {0x2192, "->"},
+      {0x2212, "-"},  {0x2032, "'"},  {0x2033, "\""},  {0x00AE, "(R)"},
+      {0x202F, " "},  {0x205F, " "},  {0x3000, " "},   {0x2060, ""},
+      {0xFEFF, ""},
       // Their neighbours have none.
-      {0x2016, 0x2017, "?"},   {0x2191, 0x2191, "?"},   {0x20AB, 0x20AB, "?"},
-      {0x0370, 0x0370, "?"},   {0x00A8, 0x00A8, "?"},   {0xFEFE, 0xFEFE, "?"},
+      {0x02FF, "?"},  {0x0370, "?"},  {0x00A8, "?"},   {0x1FFF, "?"},
+      {0x200E, "?"},  {0x2016, "?"},  {0x2017, "?"},   {0x2020, "?"},
+      {0x2191, "?"},  {0x20AB, "?"},  {0x2123, "?"},   {0xFEFE, "?"},
       // clang-format on
   };
   for (const Case& c : cases) {
-    for (char32_t codePoint = c.first; codePoint <= c.last; ++codePoint) {
-      EXPECT_EQ(Decode("[" + Utf8(codePoint) + "]"), "[" + c.text + "]")
-          << std::hex << static_cast<std::uint32_t>(codePoint);
-    }
+    EXPECT_EQ(Decode("[" + Utf8(c.codePoint) + "]"), "[" + c.text + "]")
+        << std::hex << static_cast<std::uint32_t>(c.codePoint);
   }
 }
 

@@ -1,13 +1,16 @@
 // A bulletin this program wrote, given to it again as the text, must come
 // through byte for byte: its frame characters and codes are code page 437
-// that no rule of the reader (UTF-8, line ends, tabs) may touch.
+// that no rule of the reader (UTF-8, line ends, tabs) may touch. The text is
+// that of tests/e2e/golden/round_trip, bulletins of each frame style and
+// each kind of file, and the three files it must make are laid out there by
+// make_golden.py, apart from the composer.
 
-#include <array>
+#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,69 +26,63 @@
 
 namespace {
 
-const std::string kExampleBoard = [] {
+const std::string kGolden = [] {
   const std::string here = __FILE__;
-  return here.substr(0, here.rfind("/src/")) + "/examples/board/";
+  return here.substr(0, here.rfind("/src/")) + "/tests/e2e/golden/round_trip/";
 }();
 
-// Runs `write` into in-memory sinks and gives what each file received, in
-// the order plain, mono, colour.
-template <typename Write>
-std::array<std::string, 3> Bulletins(Write write) {
-  // The sinks' buffers are too large for the stack.
-  const auto sinks = std::make_unique<MemorySinks>();
-  write(sinks->lineSink);
-  return {sinks->Bytes(MemorySinks::kPlain), sinks->Bytes(MemorySinks::kMono),
-          sinks->Bytes(MemorySinks::kColour)};
+std::string GoldenBytes(const std::string& name) {
+  const int descriptor = open((kGolden + name).c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0) << "no golden file " << kGolden + name;
+  if (descriptor < 0) return "";
+  std::string bytes = FileBytes(descriptor);
+  close(descriptor);
+  return bytes;
 }
 
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", at);
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
+// The first line, counted from 1, where `actual` parts from `expected`.
+std::string FirstDifference(std::string_view expected, std::string_view actual) {
+  const auto parting =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  const std::string_view before = expected.substr(0, parting.first - expected.begin());
+  return "line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
 }
 
 }  // namespace
 
-TEST(BulletinRoundTrip, EveryBulletinOfTheExampleBoardReadsBackByteForByte) {
+TEST(BulletinRoundTrip, OwnBulletinsAsTheTextMakeTheGoldenFiles) {
   static TextFile file;
-  ASSERT_TRUE(OpenTextFile(file, Text(kExampleBoard + "QUILL.CFG")));
+  ASSERT_TRUE(OpenTextFile(file, Text(kGolden + "QUILL.CFG")));
   static SettingsLines lines;
   ReadSettingsLines(file, lines);
   close(file.descriptor);
   std::optional<Settings> settings = ParseSettings(lines);
   ASSERT_TRUE(settings);
+  const FrameStyle& frame = RunFrameStyle(*settings);
 
-  for (std::uint8_t style = 1; style <= 4; ++style) {
-    settings->FrameStyleNumber = style;
-    const FrameStyle& frame = RunFrameStyle(*settings);
-    const std::array<std::string, 3> made = Bulletins([&](LineSink out) {
-      ASSERT_TRUE(OpenTextFile(file, Text(kExampleBoard + "NEWS")));
-      WriteHeader(out, *settings, frame);
-      WriteBodyLines(out, file, *settings, frame);
-      WriteClosingBlock(out, *settings, frame, true);
-      close(file.descriptor);
-    });
-    const char* kNames[] = {"plain", "mono", "colour"};
-    for (int kind = 0; kind < 3; ++kind) {
-      const std::string& bulletin = made[static_cast<std::size_t>(kind)];
-      // Each line of the bulletin as the body line that frames it unchanged.
-      std::string expected;
-      for (const std::string& line : CrLfLines(bulletin)) {
-        expected += std::string(FrameBodyLine(Text(line), *settings, frame).PlainLine.View());
-        expected += "\r\n";
-      }
-      const std::array<std::string, 3> again = Bulletins([&](LineSink out) {
-        const int descriptor = MemoryFile(bulletin);
-        AttachTextFile(file, descriptor, Text("bulletin"));
-        WriteBodyLines(out, file, *settings, frame);
-        close(descriptor);
-      });
-      EXPECT_TRUE(again[0] == expected) << kNames[kind] << " bulletin, style " << int{style};
-    }
+  // The sinks' buffers are too large for the stack.
+  const auto sinks = std::make_unique<MemorySinks>();
+  ASSERT_TRUE(OpenTextFile(file, Text(kGolden + "AGAIN")));
+  // The golden files' date and time.
+  for (const BulletinLine& line :
+       ComposeHeader(*settings, frame, Text("03-05-1995"), Text("09:04:12"))) {
+    sinks->lineSink.Emit(line);
+  }
+  WriteBodyLines(sinks->lineSink, file, *settings, frame);
+  WriteClosingBlock(sinks->lineSink, *settings, frame, true);
+  close(file.descriptor);
+
+  const struct {
+    MemorySinks::Sink sink;
+    const char* golden;
+  } files[] = {
+      {MemorySinks::kColour, "expected/AGAIN.ANS"},
+      {MemorySinks::kMono, "expected/AGAIN.MON"},
+      {MemorySinks::kPlain, "expected/AGAIN.ASC"},
+  };
+  for (const auto& f : files) {
+    const std::string expected = GoldenBytes(f.golden);
+    const std::string made = sinks->Bytes(f.sink);
+    EXPECT_TRUE(made == expected) << f.golden << " differs at " << FirstDifference(expected, made);
   }
 }

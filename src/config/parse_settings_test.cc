@@ -3,10 +3,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/config_bytes.h"
+#include "testing/strings.h"
 
 namespace {
 
@@ -16,9 +18,7 @@ std::optional<Settings> Parse(const std::string& bytes) {
 
 // The eleven lines of a good file, each ended by CR LF.
 std::string Config(const char* const (&lines)[11]) {
-  std::string bytes;
-  for (const char* line : lines) bytes += std::string(line) + "\r\n";
-  return bytes;
+  return CrLfLines(std::vector<std::string>(std::begin(lines), std::end(lines)));
 }
 
 constexpr const char* kGood[11] = {"1",    "14", "15",      "11",      ".ANS",   ".MON",
@@ -42,27 +42,6 @@ TEST(ParseSettings, TakesTheElevenLinesAsTheyStand) {
   EXPECT_EQ(s->PauseLine.View(), "@PAUSE@");
   EXPECT_EQ(RunFrameStyle(*s).Vertical, '\xBA');
   EXPECT_EQ(RunFrameStyle(*s).Horizontal, '\xC4');
-}
-
-TEST(ParseSettings, TestsEachNumberWholeAgainstItsRange) {
-  struct Case {
-    int line;  // 0-based
-    const char* value;
-    bool accepted;
-  } cases[] = {
-      {0, "7", true},   {0, "8", false},   {0, "-1", false},  {0, "256", false},
-      {1, "15", true},  {1, "16", false},  {1, "$F", true},   {1, "$10", false},
-      {1, " 12", true}, {1, "12 ", false}, {1, "263", false}, {1, "-256", false},
-      {2, "0", true},   {2, "x", false},   {3, "15", true},   {3, "", false},
-      {7, "0", true},   {7, "4", true},    {7, "5", false},   {7, "-$FFFFFFFF", true},
-  };
-  for (const Case& c : cases) {
-    const char* lines[11];
-    std::copy(std::begin(kGood), std::end(kGood), lines);
-    lines[c.line] = c.value;
-    EXPECT_EQ(Parse(Config(lines)).has_value(), c.accepted)
-        << "line " << c.line + 1 << " \"" << c.value << '"';
-  }
 }
 
 TEST(ParseSettings, ShortLongAndOddFiles) {
@@ -125,19 +104,34 @@ std::pair<int, std::string> Refusal(const std::string& bytes) {
 
 }  // namespace
 
-TEST(ParseSettings, SaysWhichLineIsWrongAndWhy) {
+// Each numeric line read whole against its range: what is taken, and for
+// what is refused, the line named and why.
+TEST(ParseSettings, TakesNumbersInTheirRangesAndSaysWhyItRefusesOne) {
   struct Case {
     int line;  // 0-based
     std::string value;
-    std::string reason;
+    std::string reason;  // empty: taken
   } cases[] = {
       // clang-format off
-      {1, "16", "Line 2 (frame colour): \"16\" is not a number from 0 to 15"},
-      {0, "1 ", "Line 1 (background colour): \"1 \" has a blank after the number"},
+      {0, "7", ""},
+      {1, "15", ""},
+      {1, "$F", ""},
+      {1, " 12", ""},
+      {2, "0", ""},
+      {3, "15", ""},
+      {7, "0", ""},
+      {7, "4", ""},
+      {7, "-$FFFFFFFF", ""},  // 1 in 32 bits
       {0, "8", "Line 1 (background colour): \"8\" is not a number from 0 to 7"},
-      {2, "-1", "Line 3 (text colour): \"-1\" is not a number from 0 to 15"},
-      {3, "256", "Line 4 (highlight colour): \"256\" is not a number from 0 to 15"},
-      {7, "5", "Line 8 (frame style): \"5\" is not a number from 0 to 4"},
+      {0, "-1", "Line 1 (background colour): \"-1\" is not a number from 0 to 7"},
+      {0, "256", "Line 1 (background colour): \"256\" is not a number from 0 to 7"},
+      {0, "1 ", "Line 1 (background colour): \"1 \" has a blank after the number"},
+      {0, "x", "Line 1 (background colour): \"x\" is not a number"},
+      {1, "16", "Line 2 (frame colour): \"16\" is not a number from 0 to 15"},
+      {1, "$10", "Line 2 (frame colour): \"$10\" is not a number from 0 to 15"},
+      {1, "12 ", "Line 2 (frame colour): \"12 \" has a blank after the number"},
+      {1, "263", "Line 2 (frame colour): \"263\" is not a number from 0 to 15"},
+      {1, "-256", "Line 2 (frame colour): \"-256\" is not a number from 0 to 15"},
       {1, "", "Line 2 (frame colour): the line is empty"},
       {1, "   ", "Line 2 (frame colour): the line holds only blanks"},
       {1, "\t12", "Line 2 (frame colour): \"\t12\" has a tab before the number"},
@@ -151,6 +145,14 @@ TEST(ParseSettings, SaysWhichLineIsWrongAndWhy) {
       {1, "+$G", "Line 2 (frame colour): \"+$G\" has no hexadecimal digit after the $"},
       {1, "99999999999", "Line 2 (frame colour): \"99999999999\" is too large a number"},
       {1, "$100000000", "Line 2 (frame colour): \"$100000000\" is too large a number"},
+      {2, "-1", "Line 3 (text colour): \"-1\" is not a number from 0 to 15"},
+      {2, "x", "Line 3 (text colour): \"x\" is not a number"},
+      {2, "99999999999", "Line 3 (text colour): \"99999999999\" is too large a number"},
+      {3, "256", "Line 4 (highlight colour): \"256\" is not a number from 0 to 15"},
+      {3, "", "Line 4 (highlight colour): the line is empty"},
+      {3, "   ", "Line 4 (highlight colour): the line holds only blanks"},
+      {7, "5", "Line 8 (frame style): \"5\" is not a number from 0 to 4"},
+      {7, "1x", "Line 8 (frame style): \"1x\" has \"x\" after the number"},
       {7, std::string(30, '7'),
        "Line 8 (frame style): \"77777777777777777777...\" is too large a number"},
       // clang-format on
@@ -159,7 +161,11 @@ TEST(ParseSettings, SaysWhichLineIsWrongAndWhy) {
     const char* lines[11];
     std::copy(std::begin(kGood), std::end(kGood), lines);
     lines[c.line] = c.value.c_str();
-    EXPECT_EQ(Refusal(Config(lines)), std::make_pair(c.line + 1, c.reason)) << c.value;
+    if (c.reason.empty()) {
+      EXPECT_TRUE(Parse(Config(lines))) << "line " << c.line + 1 << " \"" << c.value << '"';
+    } else {
+      EXPECT_EQ(Refusal(Config(lines)), std::make_pair(c.line + 1, c.reason)) << c.value;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/parse_settings.h"
 #include "testing/config_bytes.h"
+#include "testing/strings.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ SettingsCheck Check(const std::string& bytes) { return CheckSettings(SettingsLin
 
 std::optional<Settings> Parse(const std::string& bytes, SettingsFault& fault) {
   return ParseSettings(SettingsLinesOf(bytes), &fault);
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 const std::vector<std::string> kGood = {"1",    "14", "15",        "11",      ".ANS",   ".MON",
@@ -34,7 +29,7 @@ std::vector<std::string> With(int line, const std::string& text) {
 }  // namespace
 
 TEST(CheckSettings, SaysWhatEachLineMeans) {
-  const SettingsCheck check = Check(Lines(kGood));
+  const SettingsCheck check = Check(CrLfLines(kGood));
   EXPECT_TRUE(check.accepted);
   // clang-format off
   const char* const expected[11] = {
@@ -58,7 +53,7 @@ TEST(CheckSettings, SaysWhatEachLineMeans) {
 TEST(CheckSettings, JudgesEveryLinePastTheFirstFault) {
   std::vector<std::string> lines = With(2, "16");
   lines[7] = "5";
-  const SettingsCheck check = Check(Lines(lines));
+  const SettingsCheck check = Check(CrLfLines(lines));
   EXPECT_FALSE(check.accepted);
   EXPECT_EQ(check.lines[1].View(),
             "FAULT  Line 2 (frame colour): \"16\" is not a number from 0 to 15");
@@ -71,7 +66,7 @@ TEST(CheckSettings, JudgesEveryLinePastTheFirstFault) {
 }
 
 TEST(CheckSettings, ShortFileNamesTheFirstMissingNumber) {
-  const SettingsCheck check = Check(Lines({"1", "2"}));
+  const SettingsCheck check = Check(CrLfLines({"1", "2"}));
   EXPECT_FALSE(check.accepted);
   EXPECT_EQ(check.lines[2].View(),
             "FAULT  Line 3 (text colour): missing: QUILL.CFG has 2 lines; it needs 11");
@@ -122,7 +117,7 @@ TEST(CheckSettings, SuffixesThatMakeOneFileOfTwo) {
     std::vector<std::string> lines = kGood;
     for (int i = 0; i < 3; ++i)
       lines[static_cast<std::size_t>(4 + i)] = c.suffixes[static_cast<std::size_t>(i)];
-    const SettingsCheck check = CheckSettings(SettingsLinesOf(Lines(lines)), c.outputNamed);
+    const SettingsCheck check = CheckSettings(SettingsLinesOf(CrLfLines(lines)), c.outputNamed);
     SCOPED_TRACE(c.suffixes[0] + " " + c.suffixes[1] + " " + c.suffixes[2]);
     EXPECT_EQ(check.accepted, c.accepted);
     for (int line = 5; line <= 7; ++line) {
@@ -143,15 +138,15 @@ TEST(CheckSettings, SuffixesThatMakeOneFileOfTwo) {
 // every file whose suffixes differ.
 TEST(CheckSettings, AgreesWithParseSettings) {
   const std::vector<std::string> files = {
-      Lines(kGood),
-      Lines(With(1, "8")),
-      Lines(With(1, "1 ")),
-      Lines(With(4, "$F")),
-      Lines(With(8, "-0")),
-      Lines(With(3, "")),
-      Lines(With(5, "")),
-      Lines({"1", "2", "3", "4", ".A", ".M", ".P", "1"}),
-      Lines({"1", "2", "3", "4", ".A", ".M", ".P"}),
+      CrLfLines(kGood),
+      CrLfLines(With(1, "8")),
+      CrLfLines(With(1, "1 ")),
+      CrLfLines(With(4, "$F")),
+      CrLfLines(With(8, "-0")),
+      CrLfLines(With(3, "")),
+      CrLfLines(With(5, "")),
+      CrLfLines({"1", "2", "3", "4", ".A", ".M", ".P", "1"}),
+      CrLfLines({"1", "2", "3", "4", ".A", ".M", ".P"}),
       "",
       "1\n2\n3\n4\n.A\n.M\n.P\n2\nBoard\nSysop\n",
       "1\r\n2\r\n\x1A"

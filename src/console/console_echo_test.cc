@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "testing/escapes.h"
+#include "testing/terminal_bytes.h"
 
 namespace {
 
@@ -237,44 +238,6 @@ TEST(RenderEcho, OwnOutputRendersToItself) {
   }
 }
 
-// Checks what any input may produce: well-formed UTF-8 without C1 code
-// points, no control but BEL, BS, LF, CR and ESC, and every ESC the start of
-// one of the echo's own sequences. Returns the position of the first fault.
-std::size_t FirstFault(const std::string& out) {
-  std::size_t i = 0;
-  while (i < out.size()) {
-    const auto byte = static_cast<unsigned char>(out[i]);
-    if (byte == 0x1B) {
-      std::size_t j = i + 1;
-      if (j >= out.size() || out[j] != '[') return i;
-      ++j;
-      while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
-      if (j >= out.size() || std::string_view("mHJK").find(out[j]) == std::string_view::npos) {
-        return i;
-      }
-      i = j + 1;
-    } else if (byte < 0x20) {
-      if (byte != '\a' && byte != '\b' && byte != '\n' && byte != '\r') return i;
-      ++i;
-    } else if (byte < 0x80) {
-      if (byte == 0x7F) return i;
-      ++i;
-    } else {
-      const int length = byte >= 0xE0 ? 3 : (byte >= 0xC2 ? 2 : 0);
-      if (length == 0 || byte >= 0xF0 || i + length > out.size()) return i;
-      char32_t codePoint = byte & (length == 2 ? 0x1F : 0x0F);
-      for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(out[i + k]);
-        if ((next & 0xC0) != 0x80) return i;
-        codePoint = codePoint << 6 | (next & 0x3F);
-      }
-      if (codePoint < 0xA0 || (length == 3 && codePoint < 0x800)) return i;
-      i += length;
-    }
-  }
-  return std::string::npos;
-}
-
 TEST(RenderEcho, AnyInputGivesSafeBoundedOutput) {
   std::mt19937 random(1989);
   // Weighted towards the bytes that build sequences.
@@ -294,8 +257,7 @@ TEST(RenderEcho, AnyInputGivesSafeBoundedOutput) {
       out.Clear();
       RenderEcho(echo, screen, in, out);
       EndEchoLine(echo, screen, out);
-      ASSERT_EQ(FirstFault(std::string(out.View())), std::string::npos)
-          << testing::PrintToString(all);
+      ASSERT_EQ(TerminalBytesFault(out.View()), std::nullopt) << testing::PrintToString(all);
       ASSERT_LE(out.Length(), 8 * in.size() + 32) << testing::PrintToString(all);
       ASSERT_TRUE(screen.column >= 1 && screen.column <= 80 && screen.row >= 1 && screen.row <= 25)
           << testing::PrintToString(all);

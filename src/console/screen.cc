@@ -278,13 +278,18 @@ void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs) {
   if (needs.scrollRegion) {
     out.Append("\x1b[r");  // DECSTBM reset; it homes the cursor, so CUP back
     ScreenState cursor;
-    AppendMove(out, cursor, needs.column, needs.row);
+    // A write cut short may have drawn up to the screen's end, but no further.
+    if (needs.cursorLost) {
+      AppendMove(out, cursor, kScreenColumns, kScreenRows);
+    } else {
+      AppendMove(out, cursor, needs.column, needs.row);
+    }
   }
   out.Append("\x1b[?25h");  // DECTCEM: cursor visible
   // The normal cursor shape: the Linux console's default, or DECSCUSR 0.
   out.Append(needs.linuxConsole ? "\x1b[?0c" : "\x1b[0 q");
   if (needs.bellChanged) out.Append("\x1b[10]\x1b[11]");  // default bell pitch and duration
-  if (needs.column != 1) out.Append("\r\n");
+  if (needs.column != 1 || needs.cursorLost) out.Append("\r\n");
 }
 
 void AppendResume(ScreenBytes& out, const ResumeNeeds& needs) {

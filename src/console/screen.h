@@ -166,12 +166,16 @@ struct RestoreNeeds {
   bool scrollRegion;
   bool linuxConsole;
   bool bellChanged;
+  /// A write was cut short: the cursor is somewhere past `column`, `row`,
+  /// within the screen.
+  bool cursorLost = false;
 };
 
 /// Appends what leaves the terminal usable for the shell: the default pen,
-/// the whole terminal as the scroll region with the cursor where it was, the
-/// cursor visible in its normal shape, the bell's defaults, and a fresh line
-/// unless the cursor is in column 1. The cells stay as they are.
+/// the whole terminal as the scroll region with the cursor where it was (at
+/// the screen's last cell when it was lost), the cursor visible in its normal
+/// shape, the bell's defaults, and a fresh line unless the cursor is known to
+/// be in column 1. The cells stay as they are.
 void AppendRestore(ScreenBytes& out, const RestoreNeeds& needs);
 
 /// What a run stopped and continued sets up again, since whoever had the

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/escapes.h"
+
 namespace {
 
 using namespace std::string_view_literals;
-
-#define CSI "\x1b["
 
 // Screens whose pen is already light grey on black, so that plain text in
 // that pen goes out as itself.
@@ -269,6 +269,116 @@ TEST(AppendResume, RegionCursorPenAndVisibilityWhateverTheTerminalHas) {
     ScreenBytes out;
     AppendResume(out, c.needs);
     EXPECT_EQ(out.View(), c.out) << c.what;
+  }
+}
+
+// The start clears the pen and homes the cursor; only a terminal taller than
+// the screen gets the scroll region that keeps scrolling inside rows 1..25.
+TEST(AppendStart, PenCursorAndTheScrollRegionOfATallerTerminal) {
+  struct StartCase {
+    bool scrollRegion;
+    std::string_view out;
+  };
+  const StartCase cases[] = {
+      {false, CSI "0m" CSI "H"},
+      {true, CSI "0m" CSI "1;25r" CSI "H"},
+  };
+  for (const StartCase& c : cases) {
+    ScreenState screen{.column = 7, .row = 3, .pen = 0x1F};
+    ScreenBytes out;
+    AppendStart(out, screen, c.scrollRegion);
+    EXPECT_EQ(out.View(), c.out) << "scroll region " << c.scrollRegion;
+    EXPECT_EQ(screen.pen, kDefaultPen);
+    EXPECT_EQ(screen.column, 1);
+    EXPECT_EQ(screen.row, 1);
+  }
+}
+
+// Every set of needs, each with the cursor in column 1 and elsewhere: the
+// restore undoes exactly what the run changed, in the terminal's own form,
+// and starts a fresh line only where the cursor is not at a line's start.
+TEST(AppendRestore, UndoesWhatTheRunChangedAndEndsOnAFreshLine) {
+  struct RestoreCase {
+    RestoreNeeds needs;
+    std::string_view out;
+  };
+  // clang-format off
+  const RestoreCase cases[] = {
+      // {column, row, scrollRegion, linuxConsole, bellChanged, cursorLost}
+      {{1, 25, false, false, false}, CSI "0m" CSI "?25h" CSI "0 q"},
+      {{7, 3, false, false, false}, CSI "0m" CSI "?25h" CSI "0 q\r\n"},
+      {{1, 25, true, false, false}, CSI "0m" CSI "r" CSI "25;1H" CSI "?25h" CSI "0 q"},
+      {{80, 12, true, false, false}, CSI "0m" CSI "r" CSI "12;80H" CSI "?25h" CSI "0 q\r\n"},
+      {{1, 1, false, true, false}, CSI "0m" CSI "?25h" CSI "?0c"},
+      {{2, 25, false, true, false}, CSI "0m" CSI "?25h" CSI "?0c\r\n"},
+      {{1, 11, true, true, false}, CSI "0m" CSI "r" CSI "11;1H" CSI "?25h" CSI "?0c"},
+      {{50, 11, true, true, false}, CSI "0m" CSI "r" CSI "11;50H" CSI "?25h" CSI "?0c\r\n"},
+      {{1, 25, false, true, true}, CSI "0m" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]"},
+      {{50, 11, false, true, true}, CSI "0m" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]\r\n"},
+      {{1, 25, true, true, true},
+       CSI "0m" CSI "r" CSI "25;1H" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]"},
+      {{50, 11, true, true, true},
+       CSI "0m" CSI "r" CSI "11;50H" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]\r\n"},
+      // Only the Linux console's tone changes the bell, but the flag alone
+      // decides.
+      {{1, 25, false, false, true}, CSI "0m" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]"},
+      {{3, 4, false, false, true}, CSI "0m" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]\r\n"},
+      {{1, 25, true, false, true},
+       CSI "0m" CSI "r" CSI "25;1H" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]"},
+      {{3, 4, true, false, true},
+       CSI "0m" CSI "r" CSI "4;3H" CSI "?25h" CSI "0 q" CSI "10]" CSI "11]\r\n"},
+      // A write cut short by the signal left the cursor anywhere on the
+      // screen: a fresh line whatever the column, below the screen on a
+      // taller terminal.
+      {{1, 4, false, false, false, true}, CSI "0m" CSI "?25h" CSI "0 q\r\n"},
+      {{7, 3, true, false, false, true}, CSI "0m" CSI "r" CSI "25;80H" CSI "?25h" CSI "0 q\r\n"},
+      {{1, 25, true, true, true, true},
+       CSI "0m" CSI "r" CSI "25;80H" CSI "?25h" CSI "?0c" CSI "10]" CSI "11]\r\n"},
+  };
+  // clang-format on
+  for (const RestoreCase& c : cases) {
+    ScreenBytes out;
+    AppendRestore(out, c.needs);
+    EXPECT_EQ(out.View(), c.out) << "column " << c.needs.column << " row " << c.needs.row
+                                 << " scroll region " << c.needs.scrollRegion << " Linux console "
+                                 << c.needs.linuxConsole << " bell " << c.needs.bellChanged
+                                 << " lost " << c.needs.cursorLost;
+  }
+}
+
+TEST(AppendCursor, HiddenUnderlineOrBlockInEachTerminalsForm) {
+  struct CursorCase {
+    bool visible, block, linuxConsole;
+    std::string_view out;
+  };
+  const CursorCase cases[] = {
+      {false, false, false, CSI "?25l"},          {false, true, true, CSI "?25l"},
+      {true, false, false, CSI "?25h" CSI "3 q"}, {true, true, false, CSI "?25h" CSI "1 q"},
+      {true, false, true, CSI "?25h" CSI "?2c"},  {true, true, true, CSI "?25h" CSI "?6c"},
+  };
+  for (const CursorCase& c : cases) {
+    ScreenBytes out;
+    AppendCursor(out, c.visible, c.block, c.linuxConsole);
+    EXPECT_EQ(out.View(), c.out) << "visible " << c.visible << " block " << c.block
+                                 << " Linux console " << c.linuxConsole;
+  }
+}
+
+TEST(AppendTone, PitchAndLengthOnlyOnTheLinuxConsole) {
+  struct ToneCase {
+    int hertz, milliseconds;
+    bool linuxConsole;
+    std::string_view out;
+  };
+  const ToneCase cases[] = {
+      {1300, 200, true, CSI "10;1300]" CSI "11;200]\a"},
+      {37, 5, true, CSI "10;37]" CSI "11;5]\a"},
+      {1300, 200, false, "\a"},
+  };
+  for (const ToneCase& c : cases) {
+    ScreenBytes out;
+    AppendTone(out, c.hertz, c.milliseconds, c.linuxConsole);
+    EXPECT_EQ(out.View(), c.out) << c.hertz << " Hz, " << c.milliseconds << " ms";
   }
 }
 

@@ -67,8 +67,11 @@ struct SignalShared {
   // in gScreen may already be ahead of it while a write is being prepared.
   std::sig_atomic_t terminalColumn;
   std::sig_atomic_t terminalRow;
+  // A write to the terminal is under way: what it has handed over so far may
+  // have moved the terminal's cursor anywhere past that place.
+  std::sig_atomic_t writing;
 };
-volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
 
 // Room for a signal handler on a stack of its own, so that the restore runs
 // even after a stack overflow.
@@ -79,6 +82,7 @@ void NoteCursorWritten() {
   gShared.terminalColumn = gScreen.column;
   gShared.terminalRow = gScreen.row;
   gTerminalPen = gScreen.pen;
+  gShared.writing = 0;
 }
 
 // The terminal has hung up (a window shut, a line dropped): there is nothing
@@ -109,9 +113,9 @@ void RestoreTerminal() {
   gShared.restored = 1;
   const int savedErrno = errno;
   if (!TerminalGone()) {
-    const RestoreNeeds needs = {gShared.terminalColumn, gShared.terminalRow,
+    const RestoreNeeds needs = {gShared.terminalColumn,    gShared.terminalRow,
                                 gShared.scrollRegion != 0, gShared.linuxConsole != 0,
-                                gShared.bellChanged != 0};
+                                gShared.bellChanged != 0,  gShared.writing != 0};
     ScreenBytes out;
     AppendRestore(out, needs);
     WriteAll(gTerminal, out.bytes, out.Length());
@@ -327,7 +331,9 @@ void ReturnCursor() {
   ScreenState at = gScreen;
   ScreenBytes out;
   AppendMove(out, at, gShared.terminalColumn, gShared.terminalRow);
+  gShared.writing = 1;
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+  gShared.writing = 0;
 }
 
 // Sends again, after a stop, what others may have changed on the terminal
@@ -346,7 +352,9 @@ void ResumeAfterStop() {
                              typing};
   ScreenBytes out;
   AppendResume(out, needs);
+  gShared.writing = 1;
   if (!WriteAll(gTerminal, out.bytes, out.Length())) TerminalFailed(errno, kTerminalPath);
+  gShared.writing = 0;
   if (!typing) gCursorMoved = false;
 }
 
@@ -404,6 +412,7 @@ void ShowRunTimeError(int error, const Text& name) {
     AppendScreenText(out, gScreen, "\r\n", pen);
     AppendScreenGlyphs(out, gScreen, message.View(), pen);
     AppendScreenText(out, gScreen, "\r\n", pen);
+    gShared.writing = 1;
     if (WriteAll(gTerminal, out.bytes, out.Length())) NoteCursorWritten();
   }
 }
@@ -482,6 +491,7 @@ void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
   ActOnSignals();
   ReturnCursor();
+  gShared.writing = 1;
   if (!WriteAll(gTerminal, bytes.data(), bytes.size())) TerminalFailed(errno, device);
   NoteCursorWritten();
 }
@@ -497,6 +507,7 @@ void ActOnBreak() {
   // While the terminal edits typed text it has echoed the ^C itself.
   AppendScreenText(out, gScreen, gShared.textTyping != 0 ? "\r\n" : "^C\r\n", gScreen.pen);
   // The break ends the run whether or not the terminal still takes the words.
+  gShared.writing = 1;
   WriteAll(gTerminal, out.bytes, out.Length());
   NoteCursorWritten();
   std::exit(kBreakExit);

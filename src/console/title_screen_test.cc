@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "console/screen.h"
 #include "testing/escapes.h"
+#include "testing/strings.h"
 
 namespace {
 
@@ -242,16 +243,6 @@ TEST(TitleScreen, EveryAttributeIsOneOfThePicturesColours) {
           << testing::PrintToString(At(row, column));
     }
   }
-}
-
-// How often `part` occurs in `whole`.
-std::size_t Occurrences(std::string_view whole, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = whole.find(part); at != std::string_view::npos;
-       at = whole.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
 }
 
 // The picture as the terminal gets it: its full blocks as blanks in their

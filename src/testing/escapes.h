@@ -6,6 +6,8 @@
 // use these short names.
 
 #define ESC "\x1b"
+/// The bell.
+#define BEL "\x07"
 /// Control Sequence Introducer.
 #define CSI ESC "["
 /// Single Shift 3, the lead-in of the application-mode cursor and F1-F4 keys.

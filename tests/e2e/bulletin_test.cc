@@ -18,6 +18,7 @@
 
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
+#include "testing/strings.h"
 
 namespace e2e {
 namespace {
@@ -46,12 +47,6 @@ std::map<std::string, std::string> FilesIn(const fs::path& directory) {
     if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadGolden(entry);
   }
   return files;
-}
-
-std::string Repeat(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
@@ -192,16 +187,16 @@ TEST_P(ConsoleEchoTest, ColourBulletinInViewThenResetToWhiteOnBlack) {
 
   // Three header lines, four body lines, then the signature, the border and
   // the tab: its bottom edge is the echo's last row, 12.
-  const std::string tabBottom = "\u255A" + Repeat(kDoubleHorizontal, 14) + "\u255D";
+  const std::string tabBottom = "\u255A" + Repeat(14, kDoubleHorizontal) + "\u255D";
   ASSERT_TRUE(run.WaitFor(
       [&](const TerminalScreen& screen) { return screen.Text(12, 33, 48) == tabBottom; }, 10s))
       << run.Describe();
 
   const TerminalScreen& screen = run.Screen();
   std::vector<std::string> faults;
-  EXPECT_EQ(screen.Text(1, 1, 79), " \u2554" + Repeat(kDoubleHorizontal, 10) + "\u2566" +
-                                       Repeat(kDoubleHorizontal, 56) + "\u2566" +
-                                       Repeat(kDoubleHorizontal, 8) + "\u2557");
+  EXPECT_EQ(screen.Text(1, 1, 79), " \u2554" + Repeat(10, kDoubleHorizontal) + "\u2566" +
+                                       Repeat(56, kDoubleHorizontal) + "\u2566" +
+                                       Repeat(8, kDoubleHorizontal) + "\u2557");
   CheckColours(screen, 1, 1, 79, kFrame, kBlue, faults);
 
   EXPECT_TRUE(HeaderStampFits(run.Clock(), screen.Text(2, 3, 12), screen.Text(2, 71, 78)))

@@ -22,8 +22,9 @@ endif()
 file(GLOB QUILL_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cc
      ${CMAKE_CURRENT_LIST_DIR}/harness/*.cc)
 add_executable(e2e_tests ${QUILL_E2E_SOURCES})
-# The core library gives the tests the program's own title picture to compare.
-target_link_libraries(e2e_tests PRIVATE quillcore quill_warnings PkgConfig::VTERM util
+# The core library and the unit tests' helpers (the escape macros, the strings,
+# the check of what a terminal is sent) serve these tests too.
+target_link_libraries(e2e_tests PRIVATE quillcore quilltesting quill_warnings PkgConfig::VTERM util
                                         GTest::gtest GTest::gtest_main)
 # Memcheck cannot run a program that carries a sanitizer runtime.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")

@@ -141,10 +141,14 @@ class Injection {
   pid_t pid_ = -1;
 };
 
-// Why strace cannot attach to a program this process starts, if it cannot:
-// without root, Yama's ptrace scope lets a process trace only its own
-// descendants, and strace is the program's sibling.
-std::optional<std::string> AttachForbidden() {
+// Why strace cannot watch a program this process starts, if it cannot: the
+// sanitizers' leak checker cannot run under its ptrace; without root, Yama's
+// ptrace scope lets a process trace only its own descendants, and strace is
+// the program's sibling.
+std::optional<std::string> StraceUnusable() {
+#ifdef QUILL_SANITIZED
+  return "the leak checker cannot run under strace's ptrace";
+#endif
   if (geteuid() == 0) return std::nullopt;
   std::ifstream scope("/proc/sys/kernel/yama/ptrace_scope");
   int level = 0;
@@ -366,10 +370,7 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
 }
 
 TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
-#ifdef QUILL_SANITIZED
-  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
-#endif
-  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   // A close is where some file systems report a write that failed late;
   // the bulletins are closed plain, mono, colour, so each row fails a
   // different one of the three, each still under its temporary name.
@@ -396,10 +397,7 @@ TEST_P(FaultTest, BulletinCloseFailureStopsWithEio) {
 // each temporary file synced, then the renames, then the folder synced, and
 // only then the finish screen.
 TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
-#ifdef QUILL_SANITIZED
-  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
-#endif
-  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   board.Write("NEWS", Fixture("NEWS"));
   WriteOldBulletins(board, "NEWS");
   TerminalRun run(Options({"NEWS"}));
@@ -436,10 +434,7 @@ TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
 }
 
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
-#ifdef QUILL_SANITIZED
-  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
-#endif
-  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of
   // lines has been framed. (A source whose first read fails is a row of the
   // exit-path table.)
@@ -459,10 +454,7 @@ TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
 // with the error's number, and still sends its message and its restore
 // (modes, cursor, pen), each a failure of its own when every write fails.
 TEST_P(FaultTest, TerminalFailureStillReportsAndRestores) {
-#ifdef QUILL_SANITIZED
-  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
-#endif
-  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   struct Case {
     const char* what;
     std::string call;
@@ -513,10 +505,7 @@ TEST_P(FaultTest, TerminalFailureStillReportsAndRestores) {
 // the restore: nothing is written to it after the hang-up, whether the
 // program dies of SIGHUP or, with SIGHUP ignored, meets the end in its read.
 TEST_P(FaultTest, HungUpTerminalIsWrittenNoMore) {
-#ifdef QUILL_SANITIZED
-  GTEST_SKIP() << "the leak checker cannot run under strace's ptrace";
-#endif
-  if (std::optional<std::string> reason = AttachForbidden()) GTEST_SKIP() << *reason;
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   board.Write("NEWS", Fixture("NEWS"));
   for (bool hangUpIgnored : {false, true}) {
     SCOPED_TRACE(hangUpIgnored ? "SIGHUP ignored" : "SIGHUP caught");

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,10 +23,9 @@
 
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
+#include "testing/escapes.h"
+#include "testing/terminal_bytes.h"
 
-#define ESC "\x1b"
-#define BEL "\x07"
-#define ST ESC "\\"
 #define SHIFT_OUT "\x0e"
 #define SHIFT_IN "\x0f"
 // The 8-bit forms of CSI, OSC, DCS, ST, PM and APC.
@@ -37,19 +35,14 @@
 #define C1_ST "\x9c"
 #define C1_PM "\x9e"
 #define C1_APC "\x9f"
-// The sample configuration's colours on its blue background: frame 14,
-// text 15, highlight 11.
-#define FRAME_CODE ESC "[0;44;1;33m"
-#define TEXT_CODE ESC "[0;44;1;37m"
-#define HIGHLIGHT_CODE ESC "[0;44;1;36m"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Code page 437's double vertical bar, the sample configuration's frame.
-constexpr char kVertical = '\xBA';
+// The sample configuration's frame bar as the terminal shows it, and its
+// colours on its blue background.
 constexpr char32_t kVerticalGlyph = U'\u2551';
 constexpr int kFrameColour = 14;
 constexpr int kTextColour = 15;
@@ -102,88 +95,6 @@ const std::string kSourceName = "news" ESC "]0;N" BEL;
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
-}
-
-bool OwnSequence(const std::string& parameters, char final) {
-  // A bright background (100-107) is a full block's blank, which never blinks.
-  static const std::regex kColours("0(;(3[0-7]|9[0-7]);(4[0-7](;5)?|10[0-7]))?");
-  static const std::regex kPosition("([0-9]+);([0-9]+)");
-  std::smatch match;
-  switch (final) {
-    case 'm':
-      return std::regex_match(parameters, kColours);
-    case 'H':
-      if (parameters.empty()) return true;
-      if (!std::regex_match(parameters, match, kPosition)) return false;
-      return std::stoi(match[1]) >= 1 && std::stoi(match[1]) <= 25 && std::stoi(match[2]) >= 1 &&
-             std::stoi(match[2]) <= 80;
-    case 'J':
-    case 'K':
-      return parameters.empty() || parameters == "1" || parameters == "2";
-    case 'h':
-    case 'l':
-      return parameters == "?25";
-    case 'q':
-      return parameters == "0 " || parameters == "1 " || parameters == "3 ";
-    case 'r':
-      return parameters.empty() || parameters == "1;25";
-    default:
-      return false;
-  }
-}
-
-// What of `log` is not the program's own: every escape sequence must be one
-// of the control sequences it writes itself (colours, moves, erases, the
-// cursor's visibility and shape, the scroll region), every other byte UTF-8
-// text without C1 controls, or BEL, BS, CR, LF.
-std::vector<std::string> ForeignOutput(std::string_view log) {
-  std::vector<std::string> faults;
-  const auto fault = [&](std::size_t at, const std::string& what) {
-    faults.push_back(what + " at offset " + std::to_string(at));
-  };
-  std::size_t i = 0;
-  while (i < log.size()) {
-    const auto c = static_cast<unsigned char>(log[i]);
-    if (c == 0x1B) {
-      if (i + 1 >= log.size() || log[i + 1] != '[') {
-        fault(i, "ESC not opening a control sequence");
-        ++i;
-        continue;
-      }
-      std::size_t j = i + 2;
-      while (j < log.size() && log[j] >= 0x20 && log[j] <= 0x3F) ++j;
-      if (j >= log.size()) {
-        fault(i, "an unended control sequence");
-        break;
-      }
-      const std::string parameters(log.substr(i + 2, j - i - 2));
-      if (!OwnSequence(parameters, log[j])) fault(i, "ESC [" + parameters + log[j]);
-      i = j + 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      if (c != 0x07 && c != 0x08 && c != 0x0D && c != 0x0A)
-        fault(i, "control " + std::to_string(c));
-      ++i;
-    } else if (c < 0x80) {
-      ++i;
-    } else {
-      const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      char32_t point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-      bool valid = length > 0 && i + static_cast<std::size_t>(length) <= log.size();
-      for (int k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(log[i + static_cast<std::size_t>(k)]);
-        valid = (next & 0xC0) == 0x80;
-        point = point << 6 | (next & 0x3F);
-      }
-      if (!valid) {
-        fault(i, "a byte that is no UTF-8: " + std::to_string(c));
-        ++i;
-        continue;
-      }
-      if (point >= 0x80 && point <= 0x9F) fault(i, "C1 control " + std::to_string(point));
-      i += static_cast<std::size_t>(length);
-    }
-  }
-  return faults;
 }
 
 // What waits unread on the terminal once the program has ended: whatever
@@ -274,8 +185,8 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   ASSERT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
 
-  const std::vector<std::string> foreign = ForeignOutput(run.Log());
-  EXPECT_TRUE(foreign.empty()) << Summary(foreign);
+  // Only the program's own sequences and text reach the terminal.
+  EXPECT_EQ(TerminalBytesFault(run.Log(), {.console = true}), std::nullopt);
   EXPECT_EQ(UnreadInput(run), "") << "the terminal answered something the program sent";
   const std::vector<std::string> rows = EchoRowFaults(run.Log());
   EXPECT_TRUE(rows.empty()) << Summary(rows);
@@ -292,10 +203,10 @@ TEST_P(HostileTextTest, EscapeStringsNeverReachTheTerminal) {
   const std::string colour = board.Read(kSourceName + ".ANS").value_or("");
   for (const std::string& line : kHostileLines) {
     SCOPED_TRACE(line.substr(0, 3));
-    const std::string framed = PadRight(line, 75) + kVertical + "\r\n";
-    EXPECT_NE(plain.find(std::string("\r\n ") + kVertical + " " + framed), std::string::npos);
-    EXPECT_NE(mono.find(std::string("\r\n ") + kVertical + " " + framed), std::string::npos);
-    EXPECT_NE(colour.find(TEXT_CODE " " + PadRight(line, 75) + FRAME_CODE + kVertical + "\r\n"),
+    const std::string framed = PadRight(line, 75) + BAR "\r\n";
+    EXPECT_NE(plain.find("\r\n " BAR " " + framed), std::string::npos);
+    EXPECT_NE(mono.find("\r\n " BAR " " + framed), std::string::npos);
+    EXPECT_NE(colour.find(TEXT_CODE " " + PadRight(line, 75) + FRAME_CODE BAR "\r\n"),
               std::string::npos);
   }
   for (const std::string* file : {&plain, &mono, &colour}) {
@@ -411,8 +322,7 @@ TEST_P(HostileNameTest, IoErrorShowsTheNameSafelyBothWays) {
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   ASSERT_EQ(run.WaitExit(), Exited(ENOSPC)) << run.Describe();
   EXPECT_TRUE(MessageShown(run.Screen(), ENOSPC, "(NO\u2190]0;PWNED\u2022.ANS)")) << run.Describe();
-  const std::vector<std::string> foreign = ForeignOutput(run.Log());
-  EXPECT_TRUE(foreign.empty()) << Summary(foreign);
+  EXPECT_EQ(TerminalBytesFault(run.Log(), {.console = true}), std::nullopt);
   EXPECT_TRUE(run.StandardError().starts_with(Program() +
                                               ": I/O error 28: No space left on device (" +
                                               Suffixed(title.quoted, ".ANS") + ")\n"))
@@ -566,26 +476,6 @@ std::vector<std::string> TextLines(std::string_view text) {
     text.remove_prefix(end + (crLf ? 2 : 1));
   }
   return lines;
-}
-
-// The body line that the plain bulletin holds for `text`.
-std::string PlainBodyLine(const std::string& text) {
-  std::string line = std::string(" ") + kVertical + " " + PadRight(text, 75) + kVertical;
-  if (line.size() > 255) line.resize(255);
-  return line;
-}
-
-// Lines 4 and on of a bulletin, up to the closing block's five (six with a
-// scroll stop).
-std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing = 5) {
-  std::vector<std::string> lines;
-  while (!bulletin.empty()) {
-    const std::size_t end = std::min(bulletin.find("\r\n"), bulletin.size());
-    lines.emplace_back(bulletin.substr(0, end));
-    bulletin.remove_prefix(std::min(bulletin.size(), end + 2));
-  }
-  if (lines.size() < 3 + closing) return {};
-  return std::vector<std::string>(lines.begin() + 3, lines.end() - static_cast<long>(closing));
 }
 
 class OddInputTest : public QuillpostTest {

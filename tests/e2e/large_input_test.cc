@@ -16,12 +16,10 @@
 
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
+#include "testing/escapes.h"
 
 namespace e2e {
 namespace {
-
-// Code page 437's double vertical bar, the sample configuration's frame style.
-constexpr char kVertical = '\xBA';
 
 // Makes `path` a sparse file of `size` bytes: NULs, then `tail` at its end.
 void WriteSparse(const std::filesystem::path& path, off_t size, std::string_view tail) {
@@ -53,9 +51,8 @@ TEST_P(LargeInputTest, SourceOfThreeGiBReadsToItsLastLine) {
   ASSERT_GE(plain.size(), 6U);
   // The first line keeps its first 255 characters, and the framed line its
   // first 255 of blank, bar, blank and text: the right bar is lost.
-  EXPECT_EQ(plain[3], std::string(" ") + kVertical + " " + std::string(252, '\0'));
-  EXPECT_EQ(plain[4],
-            std::string(" ") + kVertical + " Last line" + std::string(66, ' ') + kVertical);
+  EXPECT_EQ(plain[3], " " BAR " " + std::string(252, '\0'));
+  EXPECT_EQ(plain[4], PlainBodyLine("Last line"));
   // The signature follows at once: the skipped 3 GiB hid no further line.
   EXPECT_NE(plain[5].find("Ann Sysop, SysOp"), std::string::npos) << plain[5];
 

@@ -15,13 +15,15 @@ namespace {
 class SameFileTest : public QuillpostTest {};
 
 // Runs `quillpost NEWS` on `local` and checks the refusal naming `name` and
-// what it would overwrite.
+// what it would overwrite, and the terminal left as it was found.
 void ExpectRefused(const RunOptions& options, const Board& local, std::string_view name,
                    std::string_view cause, const std::vector<std::string>& namesAfter) {
   TerminalRun run(options);
   ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
   EXPECT_EQ(run.WaitExit(), Exited(252)) << run.Describe();
   ExpectFileTroubleScreen(run, name, cause, 1);
+  EXPECT_FALSE(FinishShown(run.Screen())) << run.Describe();
+  ExpectTerminalRestored(run);
   EXPECT_EQ(local.Read("NEWS"), Fixture("NEWS")) << "the source changed";
   EXPECT_EQ(local.Names(), namesAfter);
 }

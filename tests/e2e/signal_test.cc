@@ -220,6 +220,24 @@ void ExpectBlueFinishScreen(const TerminalRun& run, const Board& board) {
   EXPECT_EQ(change->pen.background, 0) << "at log offset " << change->offset;
 }
 
+// The finish screen of a command-line run in the top left 80 x 25 cells of
+// a larger terminal, with nothing written beyond them.
+void ExpectFinishInTopLeftScreen(const TerminalRun& run, const Board& board) {
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_EQ(screen.Text(10, 1, 80), CentredRow("NEWS Files made!"));
+  EXPECT_EQ(screen.Text(11, 1, 80), CentredRow("Thank you for using"));
+  EXPECT_EQ(screen.Text(12, 1, 80), CentredRow("Quillpost v1.1"));
+  const std::vector<std::string> outside =
+      CellFaults(screen, [](int row, int column, const Cell& cell) -> std::string {
+        if (row <= 25 && column <= 80) return "";
+        return cell.Character() == U' ' ? "" : "a character";
+      });
+  EXPECT_TRUE(outside.empty()) << Summary(outside) << "\n" << run.Describe();
+  EXPECT_EQ(CursorBeforeRestore(run.Log(), screen.Rows(), screen.Columns()),
+            (CursorPosition{25, 1}));
+  ExpectNames(board, {"NEWS", "NEWS.ANS", "NEWS.ASC", "NEWS.MON", "QUILL.CFG"});
+}
+
 // The configuration error's screen, drawn without the title in the
 // terminal's own colours, with `reason` on row 13, and nothing made.
 auto ExpectConfigErrorScreen(std::string reason) {
@@ -522,7 +540,25 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(0),
      "Files made!",
      ExpectBlackFinishScreen},
-    // A refused QUILL.CFG ends with code 254 and says which line and why.
+    // A terminal taller than the screen scrolls only rows 1..25 while the
+    // program runs, and all of itself again after.
+    {"FinishOnLargerTerminal",
+     {"NEWS"},
+     kNothing,
+     [](TerminalRun& run, const Board&) {
+       ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+       EXPECT_EQ(run.Screen().Controls().scrollRegion, (ScrollRegion{1, 25}));
+       PassPrompt(run);
+     },
+     Exited(0),
+     "Files made!",
+     ExpectFinishInTopLeftScreen,
+     false,
+     50,
+     kFakeTime,
+     132},
+    // A refused QUILL.CFG ends with code 254 and says which line and why, or
+    // how many lines it lacks; every reason is a row of ParseSettings' tests.
     {"ConfigErrorOutOfRange",
      {"NEWS"},
      [](Board& b) {
@@ -532,78 +568,6 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(254),
      "QUILL.CFG Error",
      ExpectConfigErrorScreen("Line 2 (frame colour): \"16\" is not a number from 0 to 15")},
-    {"ConfigErrorFirstLineNotNumber",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{1, "x"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 1 (background colour): \"x\" is not a number")},
-    {"ConfigErrorBlankAfterNumber",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{1, "1 "}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 1 (background colour): \"1 \" has a blank after the number")},
-    {"ConfigErrorEmptyLine",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{3, ""}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 3 (text colour): the line is empty")},
-    {"ConfigErrorBlanksOnly",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{4, "   "}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 4 (highlight colour): the line holds only blanks")},
-    {"ConfigErrorSignAlone",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{2, "-"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 2 (frame colour): \"-\" has no digit after the sign")},
-    {"ConfigErrorNoHexDigit",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{2, "$"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 2 (frame colour): \"$\" has no hexadecimal digit after the $")},
-    {"ConfigErrorTooLarge",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{3, "99999999999"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 3 (text colour): \"99999999999\" is too large a number")},
-    {"ConfigErrorStrayCharacter",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{8, "1x"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 8 (frame style): \"1x\" has \"x\" after the number")},
     // A tab in the line is its glyph, a circle: the reason stays centred.
     {"ConfigErrorTabInLine",
      {"NEWS"},
@@ -615,15 +579,6 @@ const std::vector<ExitPath> kExitPaths = {
      "QUILL.CFG Error",
      ExpectConfigErrorScreen(
          "Line 1 (background colour): \"\u25CB5\" has a tab before the number")},
-    {"ConfigErrorFrameStyle",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{8, "5"}}));
-     },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("Line 8 (frame style): \"5\" is not a number from 0 to 4")},
     // The frame style line is missing.
     {"ConfigErrorSevenLines",
      {"NEWS"},
@@ -634,13 +589,6 @@ const std::vector<ExitPath> kExitPaths = {
      Exited(254),
      "QUILL.CFG Error",
      ExpectConfigErrorScreen("QUILL.CFG has 7 lines; it needs 11")},
-    {"ConfigErrorEmptyFile",
-     {"NEWS"},
-     [](Board& b) { b.Write("QUILL.CFG", ""); },
-     kJustEnd,
-     Exited(254),
-     "QUILL.CFG Error",
-     ExpectConfigErrorScreen("QUILL.CFG is empty; it needs 11 lines")},
     // A QUILL.CFG saved on Linux, LF line ends, with the board name in
     // UTF-8: read line by line, the name on the screen as its characters.
     {"FinishWithLfConfig",
@@ -895,28 +843,6 @@ const std::vector<ExitPath> kExitPaths = {
        EXPECT_EQ(locked, std::vector<std::string>{"NEWS.ASC"});
      },
      true},
-    {"BulletinWouldBeSource",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{7, ""}}));
-     },
-     kPassPrompt,
-     Exited(252),
-     "Trouble with NEWS",
-     [](const TerminalRun& run, const Board&) {
-       ExpectFileTroubleScreen(run, "NEWS", "it is the text file NEWS itself", 1);
-     }},
-    {"BulletinWouldBeColourBulletin",
-     {"NEWS"},
-     [](Board& b) {
-       b.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
-     },
-     kPassPrompt,
-     Exited(252),
-     "Trouble with NEWS.ANS",
-     [](const TerminalRun& run, const Board&) {
-       ExpectFileTroubleScreen(run, "NEWS.ANS", "it is also the colour bulletin", 1);
-     }},
     // A terminal the program refuses before it changes anything.
     {"TerminalTooSmall",
      {"NEWS"},
@@ -1248,6 +1174,24 @@ const std::vector<ExitPath> kExitPaths = {
      TypedAheadWhileTextWaits([](TerminalRun& run, const Board&) { run.Send(kBreak); }),
      Exited(255),
      "^C"},
+    // The echo's write waits for room on a terminal that is not read: the
+    // signal cuts it short, so the cursor is wherever the part taken left it,
+    // and the restore must start a fresh line without knowing the column.
+    {"TermDuringWaitingEchoWrite",
+     {"BIG"},
+     [](Board& b) { b.Write("BIG", NumberedLines(60000)); },
+     [](TerminalRun& run, const Board&) {
+       ASSERT_NO_FATAL_FAILURE(WaitForBody(run));
+       const auto deadline = std::chrono::steady_clock::now() + 10s;
+       while (WaitChannel(run.Pid()) != "wait_woken" &&
+              std::chrono::steady_clock::now() < deadline) {
+         std::this_thread::sleep_for(1ms);
+       }
+       ASSERT_EQ(WaitChannel(run.Pid()), "wait_woken") << "the echo's write never waited";
+       kill(run.Pid(), SIGTERM);
+     },
+     Signalled(SIGTERM),
+     ""},
     // Mid-echo the pen holds the bulletin's colours, which the restore resets.
     {"TermDuringBody",
      {"BIG"},

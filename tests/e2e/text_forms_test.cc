@@ -13,9 +13,6 @@
 namespace e2e {
 namespace {
 
-// Code page 437's double vertical bar, the sample configuration's frame.
-constexpr char kVertical = '\xBA';
-
 // One text in code page 437 and in UTF-8: accents, box drawing, a tab, an
 // empty line, typographic quotes that code page 437 lacks.
 const std::vector<std::string> kCp437Lines = {
@@ -39,22 +36,6 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& end
   std::string text;
   for (const std::string& line : lines) text += line + end;
   return text;
-}
-
-// The line the plain bulletin holds for `text`.
-std::string PlainBodyLine(const std::string& text) {
-  std::string line = std::string(" ") + kVertical + " " + text;
-  if (line.size() < 78) line.resize(78, ' ');
-  line += kVertical;
-  if (line.size() > 255) line.resize(255);
-  return line;
-}
-
-// Lines 4 and on of a bulletin, up to the closing block's five.
-std::vector<std::string> BodyLines(const std::string& bulletin) {
-  std::vector<std::string> lines = SplitCrLf(bulletin);
-  if (lines.size() < 8) return {};
-  return std::vector<std::string>(lines.begin() + 3, lines.end() - 5);
 }
 
 class TextFormsTest : public QuillpostTest {

@@ -265,28 +265,48 @@ CASES = {
 }
 
 
+# The bulletins of four of the runs above, one of each frame style and each
+# kind of file (0 colour, 1 mono, 2 plain), given again as one text: code page
+# 437 that the reader must take byte for byte, never as UTF-8, so that each
+# line comes back framed as it stands. The unit test of the round trip pins
+# the clock at DATE and TIME and compares all three files; no run of the
+# program is compared with it, so its text may hold the other runs' TIME.
+ROUND_TRIP = (("news", 0), ("long_lines", 1), ("empty_source", 2), ("bars_in_names", 0))
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as out:
         out.write(data)
 
 
+def make(name, colours, suffixes, style, board, sysop, pause, source, data, stop):
+    """Writes one case and gives its bulletins: colour, mono, plain."""
+    assert TIME not in board, name
+    assert name != "long_lines" or len(sysop) == 31
+    page = Page(*colours, style, board, sysop, pause)
+    page.header()
+    for line in source_lines(data):
+        page.body(line)
+    page.closing(stop)
+    directory = os.path.join(HERE, name)
+    write(os.path.join(directory, "QUILL.CFG"),
+          config(*colours, suffixes, style, board, sysop, pause))
+    write(os.path.join(directory, source), data)
+    for suffix, bulletin in zip(suffixes, page.files()):
+        write(os.path.join(directory, "expected", source + suffix.decode()), bulletin)
+    return page.files()
+
+
 def main():
     check_worked_examples()
-    for name, (colours, suffixes, style, board, sysop, pause, source, data, stop) in CASES.items():
-        assert TIME not in data and TIME not in board, name
-        assert name != "long_lines" or len(sysop) == 31
-        page = Page(*colours, style, board, sysop, pause)
-        page.header()
-        for line in source_lines(data):
-            page.body(line)
-        page.closing(stop)
-        directory = os.path.join(HERE, name)
-        write(os.path.join(directory, "QUILL.CFG"),
-              config(*colours, suffixes, style, board, sysop, pause))
-        write(os.path.join(directory, source), data)
-        for suffix, bulletin in zip(suffixes, page.files()):
-            write(os.path.join(directory, "expected", source + suffix.decode()), bulletin)
+    made = {}
+    for name, case in CASES.items():
+        assert TIME not in case[7], name
+        made[name] = make(name, *case)
+    again = b"".join(made[name][kind] for name, kind in ROUND_TRIP)
+    make("round_trip", (1, 14, 15, 11), (b".ANS", b".MON", b".ASC"), 1, b"The Quill Board",
+         b"Ann Sysop", b"@PAUSE@", "AGAIN", again, True)
     return 0
 
 

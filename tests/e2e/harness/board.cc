@@ -53,12 +53,6 @@ std::string Fixture(std::string_view name) {
   return *bytes;
 }
 
-std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
 std::string ConfigWith(const std::map<int, std::string>& replacements) {
   std::vector<std::string> lines = SplitCrLf(Fixture("QUILL.CFG"));
   for (const auto& [number, text] : replacements) {

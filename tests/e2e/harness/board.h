@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// CrLfLines, for the files the tests write.
+#include "testing/strings.h"
+
 namespace e2e {
 
 /// The bytes of a file under tests/e2e/fixtures.
@@ -16,8 +19,6 @@ std::string Fixture(std::string_view name);
 /// The bytes of the file at `path`; nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
-/// Joins `lines` with CR LF after each, the line end of every board file.
-std::string CrLfLines(const std::vector<std::string>& lines);
 /// The lines of `bytes` without their CR LF; a last line without one counts.
 std::vector<std::string> SplitCrLf(std::string_view bytes);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_clock.h"
+#include "testing/escapes.h"
 
 namespace e2e {
 namespace {
@@ -142,8 +143,35 @@ std::string CentredRow(std::string_view text) {
 
 void ExpectTerminalRestored(const TerminalRun& run) {
   ExpectModesRestored(run);
-  EXPECT_TRUE(run.Screen().CursorVisible()) << "the cursor is left hidden";
-  EXPECT_TRUE(run.Screen().CurrentPen().IsDefault()) << "the pen is left coloured";
+  const TerminalScreen& screen = run.Screen();
+  EXPECT_TRUE(screen.CursorVisible()) << "the cursor is left hidden";
+  EXPECT_TRUE(screen.CurrentPen().IsDefault()) << "the pen is left coloured";
+
+  // Each terminal gets only its own form of the cursor's shape, and the last
+  // one sent, if any, is the default.
+  const TerminalControls& controls = screen.Controls();
+  const std::optional<int>& shape =
+      run.LinuxConsole() ? controls.linuxCursor : controls.cursorStyle;
+  const std::optional<int>& foreign =
+      run.LinuxConsole() ? controls.cursorStyle : controls.linuxCursor;
+  EXPECT_EQ(shape.value_or(0), 0) << "the cursor's shape is left changed";
+  EXPECT_FALSE(foreign.has_value()) << "the cursor's shape was set in another terminal's form";
+  EXPECT_EQ(controls.scrollRegion, (ScrollRegion{1, screen.Rows()}))
+      << "the scroll region is left set";
+  EXPECT_FALSE(controls.bellPitch.has_value()) << "the bell's pitch is left changed";
+  EXPECT_FALSE(controls.bellLength.has_value()) << "the bell's length is left changed";
+
+  // A fresh line: column 1 of the row where the program's output left the
+  // cursor, or of the next row when that was elsewhere. A write cut short by
+  // a signal can leave the cursor at a line's start without the restore
+  // knowing, which then starts one more.
+  const CursorPosition left = CursorBeforeRestore(run.Log(), screen.Rows(), screen.Columns());
+  const int freshRow = left.column == 1 ? left.row : std::min(left.row + 1, screen.Rows());
+  const CursorPosition cursor = Cursor(screen);
+  EXPECT_TRUE(cursor.column == 1 && cursor.row >= freshRow && cursor.row <= freshRow + 1)
+      << "the shell's prompt would not start on a fresh line: the cursor is in row " << cursor.row
+      << " column " << cursor.column << ", and the program's output left it in row " << left.row
+      << " column " << left.column;
 }
 
 void ExpectModesRestored(const TerminalRun& run) {
@@ -297,6 +325,21 @@ std::string PrintedText(std::string_view bytes) {
     }
   }
   return printed;
+}
+
+std::string PlainBodyLine(std::string_view text) {
+  std::string line = " " BAR " " + std::string(text);
+  if (line.size() < 78) line.resize(78, ' ');
+  line += BAR;
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing) {
+  const std::vector<std::string> lines = SplitCrLf(bulletin);
+  if (lines.size() < 3 + closing) return {};
+  return std::vector<std::string>(lines.begin() + 3,
+                                  lines.end() - static_cast<std::ptrdiff_t>(closing));
 }
 
 void ExpectBulletinsFromNews(const Board& board, const std::string& base, bool scrollStop) {

@@ -84,7 +84,11 @@ std::string TemporaryName(std::string_view name, pid_t pid);
 std::vector<std::string> TemporaryNames(const Board& board);
 
 /// The program left the terminal as it found it: the same modes, the cursor
-/// shown and the pen back at the terminal's default.
+/// shown in the terminal's default shape, the pen, the scroll region and the
+/// Linux console's bell at their defaults, each set only in the form of the
+/// run's terminal, and the cursor in column 1 of a fresh line: the line after
+/// the one where the program's own output left it, unless that was column 1
+/// (or one more, after a write that a signal cut short).
 void ExpectTerminalRestored(const TerminalRun& run);
 /// The terminal's modes are back as they were before the program started.
 void ExpectModesRestored(const TerminalRun& run);
@@ -126,6 +130,14 @@ CursorPosition Cursor(const TerminalScreen& screen);
 /// What of `bytes` would show as characters: everything but escape sequences
 /// (CSI and OSC forms and two-byte escapes), CR, LF and BEL.
 std::string PrintedText(std::string_view bytes);
+
+/// The line the plain bulletin of the sample board (frame style 1) holds for
+/// the source line `text`: blank, bar, blank, the text padded to 75, bar, of
+/// which the first 255 bytes.
+std::string PlainBodyLine(std::string_view text);
+/// Lines 4 and on of a bulletin, without their CR LF, up to the closing
+/// block's `closing` lines (six with a scroll stop); none when it is shorter.
+std::vector<std::string> BodyLines(std::string_view bulletin, std::size_t closing = 5);
 
 /// The three bulletins of `base` exist, were made from the sample NEWS and
 /// end with the pause line exactly when `scrollStop`.

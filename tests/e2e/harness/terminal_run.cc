@@ -279,12 +279,14 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
     environment.push_back("LD_PRELOAD=" QUILL_E2E_FAKETIME_LIBRARY);
     environment.push_back("FAKETIME=" + std::string(start));
   }
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   return environment;
 }
 
 TerminalRun::TerminalRun(const RunOptions& options)
     : screen_(options.rows, options.columns),
       realClock_(!FakeClockReaches(options.executable)),
+      linuxConsole_(options.term.starts_with("linux")),
       pausePace_(PausePace(options)) {
   if (FakeDateOnly(options)) {
     clock_ = RunClock{true, ParseFakeTime(options.fakeTime).start, 1, 0, 0};

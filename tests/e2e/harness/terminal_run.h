@@ -83,11 +83,13 @@ struct RunOptions {
   /// clock starts at fakeTime's start and runs at the real pace, and its
   /// pauses still take their full length; otherwise no effect.
   bool fakeDate = false;
+  /// Further variables, NAME=value, after the standard ones.
+  std::vector<std::string> environment;
 };
 
-/// The environment every run gets, and nothing else: UTC, the C locale,
-/// the terminal's name (an xterm unless told), and the fake clock preloaded where it reaches the
-/// executable.
+/// The environment every run gets, and nothing else: UTC, the C locale, the
+/// terminal type (an xterm unless the options say another), the fake clock
+/// preloaded where it reaches the executable, and the options' own variables.
 std::vector<std::string> RunEnvironment(const RunOptions& options);
 
 /// One run of a program on a fresh pseudo-terminal whose output feeds a
@@ -129,6 +131,8 @@ class TerminalRun {
   std::string StandardError() const;
   /// The program's process.
   pid_t Pid() const { return pid_; }
+  /// The run was told its terminal is the Linux console (TERM=linux...).
+  bool LinuxConsole() const { return linuxConsole_; }
   /// The two sides of the run's pseudo-terminal, for tests that hang it up,
   /// resize it or read what waits on it. The slave stays open after the
   /// program has ended.
@@ -165,6 +169,7 @@ class TerminalRun {
   int standardError_ = -1;
   pid_t pid_ = -1;
   bool realClock_ = false;
+  bool linuxConsole_ = false;
   double pausePace_ = 1;  // what a second of pause is charged: 1 / this
   RunClock clock_;        // realEnd is set when the program ends
   bool ended_ = false;

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <sstream>
+#include <string_view>
 
 #include <vterm.h>
+
+#include "testing/strings.h"
 
 namespace e2e {
 namespace {
@@ -41,24 +44,6 @@ int BrightWhenBold(int colour, bool bold) {
   return bold && colour >= 0 && colour < 8 ? colour + 8 : colour;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 struct ScreenCallbacks {
@@ -89,6 +74,7 @@ int Pen::ShownForeground() const { return BrightWhenBold(foreground, bold); }
 
 TerminalScreen::TerminalScreen(int rows, int columns)
     : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)) {
+  controls_.scrollRegion = {1, rows};
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &ScreenCallbacks::Output, this);
   screen_ = vterm_obtain_screen(vterm_);
@@ -99,12 +85,82 @@ TerminalScreen::TerminalScreen(int rows, int columns)
 TerminalScreen::~TerminalScreen() { vterm_free(vterm_); }
 
 void TerminalScreen::Feed(std::string_view bytes) {
+  for (char c : bytes) Track(c);
   vterm_input_write(vterm_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }
 
 void TerminalScreen::OnReply(std::function<void(std::string_view)> reply) {
   reply_ = std::move(reply);
+}
+
+namespace {
+
+// A decimal parameter, `empty` when there is none; nothing when it is no number.
+std::optional<int> Parameter(std::string_view digits, int empty) {
+  if (digits.empty()) return empty;
+  if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(std::string(digits));
+}
+
+}  // namespace
+
+void TerminalScreen::Track(char c) {
+  switch (parse_) {
+    case Parse::kText:
+      if (c == '\x1b') parse_ = Parse::kEscape;
+      return;
+    case Parse::kEscape:
+      if (c == '[') {
+        parse_ = Parse::kSequence;
+        sequence_.clear();
+      } else if (c != '\x1b') {
+        parse_ = Parse::kText;
+      }
+      return;
+    case Parse::kSequence:
+      // Parameter bytes 0x30-0x3F and intermediate bytes 0x20-0x2F, then the
+      // final byte; anything else breaks the sequence off.
+      if (c >= 0x20 && c <= 0x3F) {
+        sequence_ += c;
+        return;
+      }
+      parse_ = c == '\x1b' ? Parse::kEscape : Parse::kText;
+      if (c >= 0x40 && c <= 0x7E) Control(sequence_, c);
+      return;
+  }
+}
+
+void TerminalScreen::Control(std::string_view parameters, char final) {
+  const std::size_t semicolon = parameters.find(';');
+  const std::string_view first = parameters.substr(0, semicolon);
+  const std::string_view second =
+      semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
+  if (final == 'q' && parameters.ends_with(' ')) {
+    // DECSCUSR
+    if (std::optional<int> style = Parameter(parameters.substr(0, parameters.size() - 1), 0)) {
+      controls_.cursorStyle = style;
+    }
+  } else if (final == 'c' && parameters.starts_with('?')) {
+    // The Linux console's cursor (DA, which has no leader, asks a question)
+    if (std::optional<int> shape = Parameter(parameters.substr(1), 0)) {
+      controls_.linuxCursor = shape;
+    }
+  } else if (final == 'r' && !parameters.starts_with('?')) {
+    // DECSTBM
+    const std::optional<int> top = Parameter(first, 1);
+    const std::optional<int> bottom = Parameter(second, rows_);
+    if (top && bottom) controls_.scrollRegion = {*top, *bottom};
+  } else if (final == ']') {
+    // The Linux console's bell: 10 its pitch, 11 its length, with no value
+    // their defaults.
+    std::optional<int>* setting = first == "10"   ? &controls_.bellPitch
+                                  : first == "11" ? &controls_.bellLength
+                                                  : nullptr;
+    if (setting != nullptr) *setting = second.empty() ? std::nullopt : Parameter(second, 0);
+  }
 }
 
 Cell TerminalScreen::At(int row, int column) const {
@@ -133,7 +189,7 @@ std::string TerminalScreen::Text(int row, int from, int to) const {
     if (cell.characters.empty()) {
       text += ' ';
     } else {
-      for (char32_t c : cell.characters) AppendUtf8(text, c);
+      for (char32_t c : cell.characters) text += Utf8(c);
     }
   }
   return text;
@@ -205,11 +261,16 @@ std::vector<PenChange> PenChanges(std::string_view log, int rows, int columns) {
 namespace {
 
 // ESC [ parameters, then m (rendition), h or l (modes such as the cursor's
-// visibility, ?25) or q (cursor shape, after a blank): none moves the cursor.
+// visibility, ?25), q (cursor shape, after a blank), c (the Linux console's
+// cursor shape, after a ?) or ] (its bell): none moves the cursor.
 bool IsModeReset(std::string_view sequence) {
   if (sequence.size() < 3 || sequence[0] != '\x1b' || sequence[1] != '[') return false;
   const char final = sequence.back();
-  if (final != 'm' && final != 'h' && final != 'l' && final != 'q') return false;
+  if (final == 'c' && sequence[2] != '?') return false;
+  if (final != 'm' && final != 'h' && final != 'l' && final != 'q' && final != 'c' &&
+      final != ']') {
+    return false;
+  }
   for (char c : sequence.substr(2, sequence.size() - 3)) {
     if ((c < '0' || c > '9') && c != ';' && c != '?' && c != ' ') return false;
   }
@@ -237,9 +298,17 @@ CursorPosition CursorBeforeRestore(std::string_view log, int rows, int columns) 
   return {replay.CursorRow(), replay.CursorColumn()};
 }
 
+void PrintTo(const ScrollRegion& region, std::ostream* out) {
+  *out << "rows " << region.top << " to " << region.bottom;
+}
+
+void PrintTo(const CursorPosition& position, std::ostream* out) {
+  *out << "row " << position.row << " column " << position.column;
+}
+
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) AppendUtf8(out, c);
+  for (char32_t c : text) out += Utf8(c);
   return out;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,35 @@ struct Pen {
   int ShownForeground() const;
 };
 
+/// The first and last rows of a scroll region, counted from 1.
+struct ScrollRegion {
+  int top = 1;
+  int bottom = 1;
+  bool operator==(const ScrollRegion&) const = default;
+};
+void PrintTo(const ScrollRegion& region, std::ostream* out);
+
+/// What a program has set of the terminal beyond its cells, the pen and the
+/// cursor's place and visibility, as the last sequence of each kind left it:
+/// what a restore must put back. libvterm keeps these only in a form that
+/// loses the difference (DECSCUSR 0 and 1 are both a blinking block there) or
+/// not at all (the Linux console's own sequences).
+struct TerminalControls {
+  /// The parameter of the last DECSCUSR, CSI n SP q; 0 is the terminal's
+  /// default shape. None before the first.
+  std::optional<int> cursorStyle;
+  /// The parameter of the last CSI ? n c, the Linux console's cursor; 0 is
+  /// its default. None before the first.
+  std::optional<int> linuxCursor;
+  /// The scroll region the last DECSTBM set: the whole terminal before any and
+  /// after a reset.
+  ScrollRegion scrollRegion;
+  /// The Linux console's bell pitch (CSI 10 ; n ]) and length (CSI 11 ; n ]);
+  /// none before they are set and after CSI 10 ] and CSI 11 ] reset them.
+  std::optional<int> bellPitch;
+  std::optional<int> bellLength;
+};
+
 /// An 80 x 25 (or other size) terminal emulator with UTF-8 input, fed with
 /// everything a program writes. Rows and columns count from 1.
 class TerminalScreen {
@@ -77,6 +108,7 @@ class TerminalScreen {
   bool CursorVisible() const { return cursorVisible_; }
   Pen CurrentPen() const;
   int Bells() const { return bells_; }
+  const TerminalControls& Controls() const { return controls_; }
 
   /// Every row between bars, for failure messages.
   std::string Dump() const;
@@ -84,12 +116,19 @@ class TerminalScreen {
  private:
   friend struct ScreenCallbacks;
 
+  // Follows the control sequences in the output for Controls().
+  void Track(char c);
+  void Control(std::string_view parameters, char final);
+
   int rows_;
   int columns_;
   VTerm* vterm_;
   VTermScreen* screen_;
   bool cursorVisible_ = true;
   int bells_ = 0;
+  TerminalControls controls_;
+  enum class Parse { kText, kEscape, kSequence } parse_ = Parse::kText;
+  std::string sequence_;  // the parameter and intermediate bytes so far
   std::function<void(std::string_view)> reply_;
 };
 
@@ -110,11 +149,12 @@ struct CursorPosition {
   int column = 1;
   bool operator==(const CursorPosition&) const = default;
 };
+void PrintTo(const CursorPosition& position, std::ostream* out);
 
 /// Where the program's own output left the cursor: `log` replayed without its
 /// trailing line ends and mode resets (graphic rendition, cursor visibility
-/// and shape), which a terminal restore adds so that the shell's prompt starts
-/// on a fresh line.
+/// and shape, the Linux console's bell), which a terminal restore adds so that
+/// the shell's prompt starts on a fresh line.
 CursorPosition CursorBeforeRestore(std::string_view log, int rows = 25, int columns = 80);
 
 /// `text` as UTF-8.
