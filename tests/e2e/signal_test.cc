@@ -484,6 +484,18 @@ void PassPromptUntilTextWaits(TerminalRun& run) {
   ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
 }
 
+// Passes the prompt of a run that ends in FileTrouble and sends `keys` while
+// its screen waits out its pause.
+auto SendDuringFileTroublePause(std::string_view keys) {
+  return [keys](TerminalRun& run, const Board&) {
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
+      return s.Contains("Terminating Program");
+    })) << run.Describe();
+    run.Send(keys);
+  };
+}
+
 // A run on the FIFO PIPE waits for its text; keys typed then are read by
 // nobody, and `end` ends the run.
 auto TypedAheadWhileTextWaits(std::function<void(TerminalRun&, const Board&)> end) {
@@ -1003,13 +1015,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"BreakDuringFileTroublePause",
      {"NOPE"},
      kNothing,
-     [](TerminalRun& run, const Board&) {
-       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
-         return s.Contains("Terminating Program");
-       })) << run.Describe();
-       run.Send(kBreak);
-     },
+     SendDuringFileTroublePause(kBreak),
      Exited(255),
      "^C",
      nullptr,
@@ -1136,13 +1142,7 @@ const std::vector<ExitPath> kExitPaths = {
     {"TypedAheadThenFileTrouble",
      {"NOPE"},
      kNothing,
-     [](TerminalRun& run, const Board&) {
-       ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
-       ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) {
-         return s.Contains("Terminating Program");
-       })) << run.Describe();
-       run.Send(kTypedAhead);
-     },
+     SendDuringFileTroublePause(kTypedAhead),
      Exited(252),
      "Trouble with NOPE",
      nullptr,
