@@ -24,12 +24,12 @@
 
 #include "bench/allocation_count.h"
 #include "bench/source_lines.h"
+#include "bulletins/output_set.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "composer/body_lines.h"
 #include "config/settings.h"
 #include "console/console.h"
-#include "runcontrol/output_set.h"
 #include "testing/boards.h"
 #include "testing/memory_file.h"
 

@@ -5,8 +5,9 @@
 # through the `#include "..."` lines of its files, comes to include itself:
 # two units that use each other are one concern split in two, or a lower one
 # reaching up. The folders are layers, each standing only on those below:
-# common at the bottom, config and console on it, composer on those,
-# runcontrol on top; src/testing and the *_test.cc files may include anything.
+# common at the bottom, config and console on it, composer on those, the
+# bulletin files (bulletins) on the composer, runcontrol on top; src/testing
+# and the *_test.cc files may include anything.
 #
 #   tools/check_includes.sh     prints each circle and each upward include
 #                               with the lines that make it
@@ -26,7 +27,7 @@ find . -name '*.cc' -o -name '*.h' | sed 's|^\./||' | sort |
     function folder(path) { sub(/\/.*/, "", path); return path }
     BEGIN {
       layer["common"] = 0; layer["config"] = 1; layer["console"] = 1
-      layer["composer"] = 2; layer["runcontrol"] = 3
+      layer["composer"] = 2; layer["bulletins"] = 3; layer["runcontrol"] = 4
     }
     {
       fromFolder = folder($1); toFolder = folder($2)

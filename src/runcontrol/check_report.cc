@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bulletins/file_trouble.h"
 #include "common/cp437.h"
 #include "common/decimal.h"
 #include "common/fatal.h"
@@ -17,7 +18,6 @@
 #include "common/text_file.h"
 #include "composer/text_check.h"
 #include "config/settings_check.h"
-#include "runcontrol/file_trouble.h"
 #include "runcontrol/settings_file.h"
 
 namespace {

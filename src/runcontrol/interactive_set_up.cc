@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "bulletins/file_trouble.h"
 #include "common/text_file.h"
 #include "console/console.h"
-#include "runcontrol/file_trouble.h"
 
 namespace {
 

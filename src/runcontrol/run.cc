@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "bulletins/bulletin_replace.h"
+#include "bulletins/file_trouble.h"
+#include "bulletins/output_set.h"
+#include "bulletins/same_file.h"
 #include "common/text_file.h"
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
@@ -12,11 +16,7 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "console/title_screen.h"
-#include "runcontrol/bulletin_replace.h"
-#include "runcontrol/file_trouble.h"
 #include "runcontrol/job.h"
-#include "runcontrol/output_set.h"
-#include "runcontrol/same_file.h"
 #include "runcontrol/set_up.h"
 #include "runcontrol/settings_file.h"
 
@@ -34,10 +34,13 @@ void OpenBulletins(TextReader typedText) {
   }
   // A bulletin replaces its file, so one that is the source, or an earlier
   // bulletin, is refused before anything is made.
-  if (std::optional<Collision> colliding = CollidingBulletin(gJob, gSourceFile.descriptor)) {
+  const BulletinNames names = {gJob.ColourFileName.View(), gJob.MonoFileName.View(),
+                               gJob.PlainFileName.View()};
+  if (std::optional<Collision> colliding =
+          CollidingBulletin(gJob.SourceName.View(), gSourceFile.descriptor, names)) {
     FileTrouble(colliding->name, colliding->cause);
   }
-  OpenBulletinFiles(gOutputSet, gJob);
+  OpenBulletinFiles(gOutputSet, names);
 }
 
 void CloseBulletins() { CloseBulletinFiles(gOutputSet); }

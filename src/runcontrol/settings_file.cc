@@ -8,10 +8,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "bulletins/file_trouble.h"
 #include "config/parse_settings.h"
 #include "config/settings_fault.h"
 #include "runcontrol/config_error.h"
-#include "runcontrol/file_trouble.h"
 
 namespace {
 

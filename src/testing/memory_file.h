@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runcontrol/output_set.h"
+#include "bulletins/output_set.h"
 
 // In-memory files (memfd), so that the readers and writers under test meet
 // their bytes through real read and write calls. A failure to make or read

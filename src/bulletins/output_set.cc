@@ -1,4 +1,4 @@
-#include "runcontrol/output_set.h"
+#include "bulletins/output_set.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_RUNCONTROL_FILE_PATH_H_
-#define QUILLPOST_RUNCONTROL_FILE_PATH_H_
+#ifndef QUILLPOST_BULLETINS_FILE_PATH_H_
+#define QUILLPOST_BULLETINS_FILE_PATH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -50,4 +50,4 @@ std::string_view FolderOf(std::string_view path);
 /// owner's, so that no other user can lead its writes elsewhere.
 bool MayFollowLink(uid_t linkOwner, uid_t folderOwner, uid_t user);
 
-#endif  // QUILLPOST_RUNCONTROL_FILE_PATH_H_
+#endif  // QUILLPOST_BULLETINS_FILE_PATH_H_

@@ -1,4 +1,4 @@
-#include "runcontrol/temporary_file.h"
+#include "bulletins/temporary_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "runcontrol/bulletin_target.h"
+#include "bulletins/bulletin_target.h"
 
 #include <cerrno>
 #include <cstring>

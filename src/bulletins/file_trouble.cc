@@ -1,4 +1,4 @@
-#include "runcontrol/file_trouble.h"
+#include "bulletins/file_trouble.h"
 
 #include <cstdlib>
 #include <cstring>

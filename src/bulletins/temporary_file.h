@@ -1,11 +1,11 @@
-#ifndef QUILLPOST_RUNCONTROL_TEMPORARY_FILE_H_
-#define QUILLPOST_RUNCONTROL_TEMPORARY_FILE_H_
+#ifndef QUILLPOST_BULLETINS_TEMPORARY_FILE_H_
+#define QUILLPOST_BULLETINS_TEMPORARY_FILE_H_
 
 #include <optional>
 
+#include "bulletins/bulletin_target.h"
+#include "bulletins/output_set.h"
 #include "common/text.h"
-#include "runcontrol/bulletin_target.h"
-#include "runcontrol/output_set.h"
 
 // A bulletin that callers may be reading is replaced whole or not at all, as
 // editors and package managers replace files: it is written to a new hidden
@@ -30,4 +30,4 @@ void FinishBulletinFile(BulletinFile& file);
 /// between two of them. A failure ends the run with its error number.
 void PutTemporaryFilesInPlace();
 
-#endif  // QUILLPOST_RUNCONTROL_TEMPORARY_FILE_H_
+#endif  // QUILLPOST_BULLETINS_TEMPORARY_FILE_H_

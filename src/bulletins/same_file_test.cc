@@ -1,4 +1,4 @@
-#include "runcontrol/same_file.h"
+#include "bulletins/same_file.h"
 
 #include <string>
 
@@ -25,12 +25,7 @@ class CollidingBulletinTest : public testing::Test {
   // The name refused and why, as "name: cause".
   std::optional<std::string> Colliding(const std::string& colour, const std::string& mono,
                                        const std::string& plain) {
-    Job job;
-    job.SourceName = Text("NEWS");
-    job.ColourFileName = Text(colour);
-    job.MonoFileName = Text(mono);
-    job.PlainFileName = Text(plain);
-    std::optional<Collision> collision = CollidingBulletin(job, source_);
+    std::optional<Collision> collision = CollidingBulletin("NEWS", source_, {colour, mono, plain});
     if (!collision) return std::nullopt;
     return std::string(collision->name.View()) + ": " + std::string(collision->cause.View());
   }

@@ -1,13 +1,13 @@
-#ifndef QUILLPOST_RUNCONTROL_BULLETIN_TARGET_H_
-#define QUILLPOST_RUNCONTROL_BULLETIN_TARGET_H_
+#ifndef QUILLPOST_BULLETINS_BULLETIN_TARGET_H_
+#define QUILLPOST_BULLETINS_BULLETIN_TARGET_H_
 
 #include <optional>
 #include <string_view>
 
 #include <sys/types.h>
 
+#include "bulletins/file_path.h"
 #include "common/text.h"
-#include "runcontrol/file_path.h"
 
 /// How a bulletin reaches its file.
 enum class BulletinWay {
@@ -51,4 +51,4 @@ std::optional<Text> FindBulletinTarget(const Text& name, BulletinTarget& target)
 /// when a link cannot be read or leads too far.
 bool FollowLinks(std::string_view name, FilePath& end);
 
-#endif  // QUILLPOST_RUNCONTROL_BULLETIN_TARGET_H_
+#endif  // QUILLPOST_BULLETINS_BULLETIN_TARGET_H_

@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_
-#define QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_
+#ifndef QUILLPOST_BULLETINS_FILE_TROUBLE_H_
+#define QUILLPOST_BULLETINS_FILE_TROUBLE_H_
 
 #include "common/fatal.h"
 #include "common/text.h"
@@ -16,4 +16,4 @@
 /// such file or directory", as the cause for FileTrouble.
 Text SystemCause(int errorNumber);
 
-#endif  // QUILLPOST_RUNCONTROL_FILE_TROUBLE_H_
+#endif  // QUILLPOST_BULLETINS_FILE_TROUBLE_H_

@@ -1,4 +1,4 @@
-#include "runcontrol/bulletin_folders.h"
+#include "bulletins/bulletin_folders.h"
 
 #include <cerrno>
 
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bulletins/file_path.h"
+#include "bulletins/file_trouble.h"
 #include "common/fatal.h"
 #include "console/console.h"
-#include "runcontrol/file_path.h"
-#include "runcontrol/file_trouble.h"
 
 namespace {
 

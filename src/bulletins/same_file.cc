@@ -1,12 +1,12 @@
-#include "runcontrol/same_file.h"
+#include "bulletins/same_file.h"
 
 #include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runcontrol/bulletin_target.h"
-#include "runcontrol/file_path.h"
+#include "bulletins/bulletin_target.h"
+#include "bulletins/file_path.h"
 
 namespace {
 
@@ -59,9 +59,11 @@ Identity OfName(const Text& name) {
 
 }  // namespace
 
-std::optional<Collision> CollidingBulletin(const Job& job, int sourceDescriptor) {
+std::optional<Collision> CollidingBulletin(std::string_view sourceName, int sourceDescriptor,
+                                           const BulletinNames& bulletins) {
   const Identity source = OfDescriptor(sourceDescriptor);
-  const Text* names[] = {&job.ColourFileName, &job.MonoFileName, &job.PlainFileName};
+  const Text colour(bulletins.colour), mono(bulletins.mono), plain(bulletins.plain);
+  const Text* names[] = {&colour, &mono, &plain};
   constexpr std::string_view kKinds[] = {"colour", "mono", "plain"};
   Identity seen[3];
   for (int i = 0; i < 3; ++i) {
@@ -69,10 +71,10 @@ std::optional<Collision> CollidingBulletin(const Job& job, int sourceDescriptor)
     if (seen[i].harmless) continue;
     if (seen[i].SameFile(source)) {
       Collision collision{*names[i], Text("it is the text file ")};
-      if (job.SourceName.Empty()) {
+      if (sourceName.empty()) {
         collision.cause.Append("(standard input) itself");
       } else {
-        collision.cause.Append(job.SourceName);
+        collision.cause.Append(sourceName);
         collision.cause.Append(" itself");
       }
       return collision;

@@ -1,4 +1,4 @@
-#include "runcontrol/bulletin_target.h"
+#include "bulletins/bulletin_target.h"
 
 #include <cerrno>
 
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runcontrol/file_trouble.h"
+#include "bulletins/file_trouble.h"
 
 namespace {
 

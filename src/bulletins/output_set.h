@@ -1,5 +1,5 @@
-#ifndef QUILLPOST_RUNCONTROL_OUTPUT_SET_H_
-#define QUILLPOST_RUNCONTROL_OUTPUT_SET_H_
+#ifndef QUILLPOST_BULLETINS_OUTPUT_SET_H_
+#define QUILLPOST_BULLETINS_OUTPUT_SET_H_
 
 #include <cstddef>
 
@@ -48,4 +48,4 @@ void FlushBulletinFile(BulletinFile& file);
 /// since a bulletin cut short must never pass for a finished one.
 void CloseBulletinFile(BulletinFile& file);
 
-#endif  // QUILLPOST_RUNCONTROL_OUTPUT_SET_H_
+#endif  // QUILLPOST_BULLETINS_OUTPUT_SET_H_

@@ -1,4 +1,4 @@
-#include "runcontrol/temporary_file.h"
+#include "bulletins/temporary_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bulletins/file_path.h"
+#include "bulletins/file_trouble.h"
 #include "common/fatal.h"
-#include "runcontrol/file_path.h"
-#include "runcontrol/file_trouble.h"
 
 namespace {
 

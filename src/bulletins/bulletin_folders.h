@@ -1,8 +1,8 @@
-#ifndef QUILLPOST_RUNCONTROL_BULLETIN_FOLDERS_H_
-#define QUILLPOST_RUNCONTROL_BULLETIN_FOLDERS_H_
+#ifndef QUILLPOST_BULLETINS_BULLETIN_FOLDERS_H_
+#define QUILLPOST_BULLETINS_BULLETIN_FOLDERS_H_
 
+#include "bulletins/bulletin_target.h"
 #include "common/text.h"
-#include "runcontrol/bulletin_target.h"
 
 // The folders the bulletins are replaced in: each is locked while a run
 // replaces bulletins there, since the folder lasts as long as the board does
@@ -22,4 +22,4 @@ void LockBulletinFolders(const Text* const* names, const BulletinTarget* targets
 /// the run with its error number.
 void SyncBulletinFolders();
 
-#endif  // QUILLPOST_RUNCONTROL_BULLETIN_FOLDERS_H_
+#endif  // QUILLPOST_BULLETINS_BULLETIN_FOLDERS_H_

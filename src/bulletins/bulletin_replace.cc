@@ -1,4 +1,4 @@
-#include "runcontrol/bulletin_replace.h"
+#include "bulletins/bulletin_replace.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runcontrol/bulletin_folders.h"
-#include "runcontrol/bulletin_target.h"
-#include "runcontrol/file_trouble.h"
-#include "runcontrol/temporary_file.h"
+#include "bulletins/bulletin_folders.h"
+#include "bulletins/bulletin_target.h"
+#include "bulletins/file_trouble.h"
+#include "bulletins/temporary_file.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ std::optional<Text> OpenBulletin(BulletinFile& file, const Text& name,
 
 }  // namespace
 
-void OpenBulletinFiles(OutputSet& out, const Job& job) {
-  const Text* const names[kBulletins] = {&job.ColourFileName, &job.MonoFileName,
-                                         &job.PlainFileName};
+void OpenBulletinFiles(OutputSet& out, const BulletinNames& bulletins) {
+  const Text colour(bulletins.colour), mono(bulletins.mono), plain(bulletins.plain);
+  const Text* const names[kBulletins] = {&colour, &mono, &plain};
   BulletinFile* const files[kBulletins] = {&out.ColourFile, &out.MonoFile, &out.PlainFile};
   for (int i = 0; i < kBulletins; ++i) {
     if (std::optional<Text> cause = FindBulletinTarget(*names[i], gTargets[i])) {

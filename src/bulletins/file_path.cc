@@ -1,4 +1,4 @@
-#include "runcontrol/file_path.h"
+#include "bulletins/file_path.h"
 
 #include "common/decimal.h"
 
