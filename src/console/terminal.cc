@@ -2,7 +2,9 @@
 
 // The device under the console: the sequences it sends are built by the
 // screen model (console/screen.cc, which lists them all); this file only
-// opens, sets, restores, reads and writes.
+// opens, sets, restores, reads and writes. The modes it sets are worked out
+// in console/terminal_modes.cc, and console/signals.cc has the signals that
+// end the run call its restore.
 
 #include <cerrno>
 #include <csignal>
@@ -12,10 +14,7 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +27,8 @@
 #include "common/utf8_text.h"
 #include "common/write_all.h"
 #include "console/screen.h"
+#include "console/signals.h"
+#include "console/terminal_modes.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ struct SignalShared {
   std::sig_atomic_t writing;
 };
 volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
-
-// Room for a signal handler on a stack of its own, so that the restore runs
-// even after a stack overflow.
-alignas(16) char gSignalStack[64 * 1024];
 
 // The model's cursor has reached the terminal with a complete write.
 void NoteCursorWritten() {
@@ -154,90 +151,17 @@ extern "C" void OnContinueSignal(int) {
   errno = savedErrno;
 }
 
-// Removes what the run left unfinished and restores the terminal, then lets
-// the signal end the process as it would have without the program's handler.
-extern "C" void OnFatalSignal(int signalNumber) {
-  RunCleanUp();
-  RestoreTerminal();
-  struct sigaction defaultAction;
-  std::memset(&defaultAction, 0, sizeof defaultAction);
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  sigaction(signalNumber, &defaultAction, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
-}
-
-// Installs `handler` unless the signal was ignored when the program started
-// (nohup, a background job without job control): that choice is the caller's.
-void Catch(int signalNumber, void (*handler)(int), int flags) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN &&
-      (signalNumber == SIGINT || signalNumber == SIGHUP || signalNumber == SIGTERM ||
-       signalNumber == SIGQUIT)) {
-    return;
-  }
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signalNumber, &action, nullptr);
-}
-
-void Ignore(int signalNumber) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signalNumber, &action, nullptr);
-}
-
-void CatchFatalSignals() {
-  stack_t stack;
-  std::memset(&stack, 0, sizeof stack);
-  stack.ss_sp = gSignalStack;
-  stack.ss_size = sizeof gSignalStack;
-  sigaltstack(&stack, nullptr);
-  for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                           SIGTRAP, SIGSYS, SIGXCPU}) {
-    Catch(signalNumber, OnFatalSignal, SA_ONSTACK);
-  }
-  IgnoreWriteSignals();
-}
-
 void InstallSignalHandlers() {
   // SA_RESTART keeps a Ctrl-C from failing a blocked write elsewhere (a pipe
   // on standard output) with EINTR; ppoll still returns EINTR, which is how
   // a blocked ReadKey, a Pause and a text that blocks notice the break.
-  Catch(SIGINT, OnBreakSignal, SA_RESTART);
-  Catch(SIGCONT, OnContinueSignal, SA_RESTART);
-  CatchFatalSignals();
+  CatchSignal(SIGINT, OnBreakSignal, SA_RESTART);
+  CatchSignal(SIGCONT, OnContinueSignal, SA_RESTART);
+  CatchFatalSignals(RestoreTerminal);
   // Ctrl-Z is an ordinary key here; a stop asked for from elsewhere is
   // declined too, since a stopped run would leave the shell a terminal in
   // raw mode. (A SIGSTOP cannot be declined; OnContinueSignal mends that.)
-  Ignore(SIGTSTP);
-}
-
-bool IsCp437CharacterSet(const char* name) {
-  for (const char* cp437 : {"CP437", "IBM437", "IBM-437", "437"}) {
-    if (strcasecmp(name, cp437) == 0) return true;
-  }
-  return false;
-}
-
-// Asks the user's locale for its character set without making it the
-// program's own, so that nothing else changes its behaviour.
-bool LocaleIsCp437() {
-  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return false;
-  const bool cp437 = IsCp437CharacterSet(nl_langinfo_l(CODESET, user));
-  freelocale(user);
-  return cp437;
+  IgnoreSignal(SIGTSTP);
 }
 
 [[noreturn]] void NoTerminal(int error) {
@@ -246,41 +170,6 @@ bool LocaleIsCp437() {
                "it in a terminal, or with --batch from a script)\n",
                ProgramName().data(), kTerminalPath, std::strerror(error));
   std::exit(error != 0 ? error : EIO);
-}
-
-// Raw input with the break kept: no echo, no line editing, bytes as typed,
-// Ctrl-C still raising SIGINT, while Ctrl-\ and Ctrl-Z are ordinary keys.
-// Output processing is off, so every CR LF is the program's own.
-termios RawModes(const termios& saved) {
-  termios raw = saved;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  // NOFLSH: a Ctrl-C must not make the terminal driver throw away output the
-  // program has already written but the terminal has not yet shown.
-  raw.c_lflag |= NOFLSH;
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
-}
-
-// The raw modes with the terminal's own line editing and echo, as at a
-// shell: Enter (CR, made NL) hands a line over, Ctrl-D at a line's start
-// ends the input, and Ctrl-Z, an end of line here, hands its line over with
-// the 0x1A that ends a text. Ctrl-C stays the break; output processing stays
-// off, so the console's own bytes still mean what they say.
-termios LineModes(const termios& raw) {
-  termios line = raw;
-  line.c_iflag |= ICRNL;
-  line.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOKE | ECHOCTL | IEXTEN;
-  line.c_cc[VEOF] = 0x04;
-  line.c_cc[VEOL] = 0x1A;
-  return line;
 }
 
 [[noreturn]] void TerminalFailed(int error, const char* device) {
@@ -418,18 +307,6 @@ void ShowRunTimeError(int error, const Text& name) {
 }
 
 }  // namespace
-
-void IgnoreWriteSignals() {
-  // A closed pipe or a file-size limit then fails its write, which is
-  // reported as an I/O error like any other.
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
-}
-
-void CatchEndingSignals() {
-  Catch(SIGINT, OnFatalSignal, SA_ONSTACK);
-  CatchFatalSignals();
-}
 
 void OpenTerminal() {
   if (gTerminal >= 0) return;

@@ -18,17 +18,6 @@ struct ScreenState;
 /// it is too small. A second call does nothing.
 void OpenTerminal();
 
-/// A closed pipe or a file-size limit fails the write instead of ending the
-/// process by its signal, so that the run reports it with its error number.
-/// OpenTerminal does it too; a run without a terminal calls it itself.
-void IgnoreWriteSignals();
-
-/// For a run without a terminal: Ctrl-C, SIGTERM, SIGHUP and the other
-/// signals that end the process run the registered clean-up (RunCleanUp)
-/// first, then end it as they would have; a signal ignored at the start
-/// stays ignored. Calls IgnoreWriteSignals.
-void CatchEndingSignals();
-
 /// What the program knows of the terminal's cursor and pen; the console
 /// operations render into it before they hand their bytes to TerminalWrite.
 ScreenState& LiveScreen();

@@ -14,7 +14,7 @@
 #include "composer/header_block.h"
 #include "config/settings.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/signals.h"
 #include "console/title_screen.h"
 #include "runcontrol/job.h"
 #include "runcontrol/set_up.h"
