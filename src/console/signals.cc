@@ -1,8 +1,8 @@
 #include "console/signals.h"
 
 #include <csignal>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include <signal.h>
 #include <unistd.h>
