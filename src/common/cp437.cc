@@ -1,5 +1,18 @@
 #include "common/cp437.h"
 
+namespace {
+
+// The bytes an 8-bit terminal takes for the start of a control string or
+// sequence (ECMA-48's C1 set): DCS, SOS, CSI, OSC, PM and APC. Sent raw,
+// "\x9B6n" would have the terminal type a cursor report back, and "\x9D"
+// open a title that swallows the rest of the line.
+bool StartsC1Control(std::uint8_t byte) {
+  return byte == 0x90 || byte == 0x98 || byte == 0x9B || byte == 0x9D || byte == 0x9E ||
+         byte == 0x9F;
+}
+
+}  // namespace
+
 std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal) {
   if (!cp437Terminal) {
     const Cp437Glyph& glyph = kCp437Glyphs[byte];
@@ -8,9 +21,7 @@ std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal) {
   }
   if (byte == 0x00) {
     *to = ' ';
-  } else if (byte < 0x20 || byte == 0x7F || byte == 0x9B) {
-    // 0x9B (the cent sign) is also the 8-bit CSI: an 8-bit terminal would
-    // read "\x9B6n" as a cursor report request and type its answer back.
+  } else if (byte < 0x20 || byte == 0x7F || StartsC1Control(byte)) {
     *to = '?';
   } else {
     *to = static_cast<char>(byte);

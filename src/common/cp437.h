@@ -107,8 +107,9 @@ inline constexpr std::size_t kLongestGlyph = 3;
 /// Writes the glyph of `byte` as the terminal needs it into `to`, which has
 /// room for kLongestGlyph bytes, and returns how many it wrote: UTF-8, or on a
 /// terminal that itself speaks CP437 the byte unchanged, except that the
-/// control range, which such a terminal would obey rather than draw, becomes
-/// a blank (0x00) or "?".
+/// controls, which such a terminal would obey rather than draw, become a
+/// blank (0x00) or "?": the C0 range, DEL, and the bytes an 8-bit terminal
+/// takes for C1 controls (0x90, 0x98, 0x9B, 0x9D, 0x9E, 0x9F).
 std::size_t PutGlyph(char* to, std::uint8_t byte, bool cp437Terminal);
 
 /// The byte whose character is `codePoint` where code page 437 has it from

@@ -107,8 +107,28 @@ TEST(AppendGlyph, Cp437TerminalGetsBytesButNeverControls) {
     std::string_view out;
   };
   const Case cases[] = {
-      {0x00, " "}, {0x01, "?"}, {0x1B, "?"},    {0x7F, "?"},
-      {'A', "A"},  {0x9B, "?"}, {0xDB, "\xDB"}, {0xFF, "\xFF"},
+      {0x00, " "},
+      {0x01, "?"},
+      {0x1B, "?"},
+      {0x7F, "?"},
+      {'A', "A"},
+      // The starts of the 8-bit control strings and CSI; their neighbours
+      // are glyphs.
+      {0x90, "?"},
+      {0x98, "?"},
+      {0x9B, "?"},
+      {0x9D, "?"},
+      {0x9E, "?"},
+      {0x9F, "?"},
+      {0x8F, "\x8F"},
+      {0x91, "\x91"},
+      {0x97, "\x97"},
+      {0x99, "\x99"},
+      {0x9A, "\x9A"},
+      {0x9C, "\x9C"},
+      {0xA0, "\xA0"},
+      {0xDB, "\xDB"},
+      {0xFF, "\xFF"},
   };
   for (const Case& c : cases) {
     ScreenBytes out;

@@ -125,7 +125,10 @@ std::optional<std::string> TerminalBytesFault(std::string_view bytes, TerminalBy
     } else if (byte < 0x80) {
       ++i;
     } else if (rules.cp437) {
-      if (byte == 0x9B) return At("the 8-bit CSI", i);
+      if (byte == 0x90 || byte == 0x98 || byte == 0x9B || byte == 0x9D || byte == 0x9E ||
+          byte == 0x9F) {
+        return At("an 8-bit control's start", i);
+      }
       ++i;
     } else {
       const std::size_t length = Utf8Character(bytes.substr(i));

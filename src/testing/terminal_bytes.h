@@ -8,7 +8,8 @@
 /// What a terminal may be sent, beyond text and the echo's own sequences.
 struct TerminalBytesRules {
   /// The terminal speaks code page 437: bytes from 0x80 up are its glyphs,
-  /// except 0x9B, which it would take for CSI, rather than UTF-8.
+  /// except those it would take for the start of a control (0x90, 0x98,
+  /// 0x9B, 0x9D, 0x9E, 0x9F), rather than UTF-8.
   bool cp437 = false;
   /// The sequences the console sends besides the echo's: the cursor home,
   /// its visibility and shape in both terminals' forms, the scroll region of

@@ -93,7 +93,8 @@ TEST_P(TerminalKindsTest, CursorShapeAndToneInTheTerminalsOwnForm) {
 // A locale whose character set is IBM437, made with localedef into a folder
 // of the test's own: the program sends the code page's bytes as they are,
 // never their UTF-8, and no byte that such a terminal would obey as a
-// control (0x9B is the 8-bit CSI there).
+// control: 0x9B is the 8-bit CSI there, and 0x90, 0x98, 0x9D, 0x9E and 0x9F
+// open control strings (DCS, SOS, OSC, PM, APC).
 TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
 #ifdef QUILL_E2E_QUILLPOST286
   if (GetParam() == QUILL_E2E_QUILLPOST286) {
@@ -114,7 +115,7 @@ TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
                     "Debian's locales package)";
   }
 
-  board.Write("CP437", "Caf\x82 \x9B[6n \xC9\xCD\xBB\r\n");
+  board.Write("CP437", "Caf\x82 \x9B[6n \xC9\xCD\xBB \x90\x98\x9D\x9E\x9F\x9C\r\n");
   RunOptions options = Options({"CP437"});
   options.environment = {"LOCPATH=" + locales.Path().string(), "LANG=en_US.IBM437"};
   TerminalRun run(options);
@@ -128,7 +129,7 @@ TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
       std::string(14, '\xDF'),
       "\xD5" + std::string(29, '\xCD') + "\xB8",
       " \xC9" + std::string(10, '\xCD') + "\xCB",
-      BAR CSI "0;97;44m Caf\x82 ?[6n \xC9\xCD\xBB",
+      BAR CSI "0;97;44m Caf\x82 ?[6n \xC9\xCD\xBB ?????\x9C",
   };
   for (const std::string& piece : pieces) {
     EXPECT_NE(log.find(piece), std::string::npos) << Escaped(piece);
@@ -136,8 +137,14 @@ TEST_P(TerminalKindsTest, Cp437LocaleGetsTheCodePagesOwnBytes) {
   for (std::string_view utf8 : {"\xE2\x96\x80", "\xE2\x95\x90", "\xC3\xA9"}) {
     EXPECT_EQ(log.find(utf8), std::string::npos) << "UTF-8 " << Escaped(utf8);
   }
-  EXPECT_EQ(log.find('\x9B'), std::string::npos) << "an 8-bit CSI reached the terminal";
-  EXPECT_NE(board.Read("CP437.ASC").value_or("").find("Caf\x82 \x9B[6n"), std::string::npos)
+  for (char start : {'\x90', '\x98', '\x9B', '\x9D', '\x9E', '\x9F'}) {
+    EXPECT_EQ(log.find(start), std::string::npos)
+        << "the 8-bit control start " << Escaped(std::string(1, start)) << " reached the terminal";
+  }
+  EXPECT_NE(board.Read("CP437.ASC")
+                .value_or("")
+                .find("Caf\x82 \x9B[6n \xC9\xCD\xBB \x90\x98\x9D\x9E\x9F\x9C"),
+            std::string::npos)
       << "the bulletin keeps its bytes";
   ExpectTerminalRestored(run);
 }
