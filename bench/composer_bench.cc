@@ -78,7 +78,7 @@ TextFile gSource;
 
 void OpenSink(BulletinFile& file, const char* name) {
   if (file.descriptor < 0) file.descriptor = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  file.name = Text(name);
+  file.name = FilePath(name);
   file.used = 0;
 }
 
@@ -176,7 +176,7 @@ void BM_WriteBodyLines(benchmark::State& state) {
   const LineSink sink = BulletinSink(Sinks());
   TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
     lseek(descriptor, 0, SEEK_SET);
-    AttachTextFile(gSource, descriptor, Text("source"));
+    AttachTextFile(gSource, descriptor, "source");
     WriteBodyLines(sink, gSource, kSettings, kStyle);
   });
 }

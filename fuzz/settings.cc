@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       ParseSettings(SettingsLinesOf(Bytes(data, size)), &fault);
 
   const int lineDescriptor = MemoryFile(Bytes(data, size));
-  AttachTextFile(lineFile, lineDescriptor, Text("QUILL.CFG"));
+  AttachTextFile(lineFile, lineDescriptor, "QUILL.CFG");
   Text lines[11];
   for (int i = 0; i < 11; ++i) {
     lines[i] = i < 8 ? ReadTextLine(lineFile) : ReadDecodedLine(lineFile);

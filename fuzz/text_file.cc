@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::string_view bytes = Bytes(data + 1, size - 1);
 
   const int descriptor = MemoryFile(bytes);
-  AttachTextFile(file, descriptor, Text("fuzz"));
+  AttachTextFile(file, descriptor, "fuzz");
   file.readSize = readSize;
   LineModel model(bytes);
 

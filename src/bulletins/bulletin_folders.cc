@@ -25,7 +25,7 @@ struct Folder {
   dev_t device = 0;
   ino_t inode = 0;
   // A bulletin in it, for the messages.
-  Text name;
+  FilePath name;
 };
 
 Folder gFolders[kMostFolders];
@@ -60,7 +60,7 @@ void Lock(const Folder& folder, bool& told) {
 
 }  // namespace
 
-void LockBulletinFolders(const Text* const* names, const BulletinTarget* targets, int count) {
+void LockBulletinFolders(const FilePath* const* names, const BulletinTarget* targets, int count) {
   for (int i = 0; i < count; ++i) {
     if (targets[i].way != BulletinWay::kReplace) continue;
     FilePath path;
@@ -68,7 +68,7 @@ void LockBulletinFolders(const Text* const* names, const BulletinTarget* targets
     const int descriptor = open(path.chars, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
     struct stat status;
     if (descriptor < 0 || fstat(descriptor, &status) != 0) {
-      FileTrouble(*names[i], SystemCause(errno));
+      FileTrouble(names[i]->View(), SystemCause(errno));
     }
     Folder folder;
     folder.descriptor = descriptor;
@@ -99,7 +99,7 @@ void SyncBulletinFolders() {
       if (errno == EINTR) continue;
       // Some file systems cannot sync a folder, and say so; nothing is lost.
       if (errno == EINVAL) break;
-      RunTimeError(errno, gFolders[i].name);
+      RunTimeError(errno, gFolders[i].name.View());
     }
   }
 }

@@ -16,7 +16,7 @@
 /// locked in one fixed order, so that two runs never wait for each other, and
 /// stay locked until the process ends. A folder that cannot be opened ends
 /// the run through FileTrouble for its bulletin.
-void LockBulletinFolders(const Text* const* names, const BulletinTarget* targets, int count);
+void LockBulletinFolders(const FilePath* const* names, const BulletinTarget* targets, int count);
 
 /// Hands each locked folder's new names to the disk (fsync); a failure ends
 /// the run with its error number.

@@ -22,8 +22,8 @@ BulletinTarget gTargets[kBulletins];
 // A device or a FIFO opens through the links the walk allowed, as it always
 // did, but neither made nor emptied: should a link have been swapped for one
 // to a regular file meanwhile, that file is left untouched.
-std::optional<Text> OpenDirect(BulletinFile& file, const Text& name) {
-  const int descriptor = open(NulTerminated(name).chars, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+std::optional<Text> OpenDirect(BulletinFile& file, const FilePath& name) {
+  const int descriptor = open(name.chars, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return SystemCause(errno);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
@@ -36,7 +36,7 @@ std::optional<Text> OpenDirect(BulletinFile& file, const Text& name) {
   return std::nullopt;
 }
 
-std::optional<Text> OpenBulletin(BulletinFile& file, const Text& name,
+std::optional<Text> OpenBulletin(BulletinFile& file, const FilePath& name,
                                  const BulletinTarget& target) {
   switch (target.way) {
     case BulletinWay::kReplace:
@@ -53,18 +53,17 @@ std::optional<Text> OpenBulletin(BulletinFile& file, const Text& name,
 }  // namespace
 
 void OpenBulletinFiles(OutputSet& out, const BulletinNames& bulletins) {
-  const Text colour(bulletins.colour), mono(bulletins.mono), plain(bulletins.plain);
-  const Text* const names[kBulletins] = {&colour, &mono, &plain};
+  const FilePath* const names[kBulletins] = {&bulletins.colour, &bulletins.mono, &bulletins.plain};
   BulletinFile* const files[kBulletins] = {&out.ColourFile, &out.MonoFile, &out.PlainFile};
   for (int i = 0; i < kBulletins; ++i) {
     if (std::optional<Text> cause = FindBulletinTarget(*names[i], gTargets[i])) {
-      FileTrouble(*names[i], *cause);
+      FileTrouble(names[i]->View(), *cause);
     }
   }
   LockBulletinFolders(names, gTargets, kBulletins);
   for (int i = 0; i < kBulletins; ++i) {
     if (std::optional<Text> cause = OpenBulletin(*files[i], *names[i], gTargets[i])) {
-      FileTrouble(*names[i], *cause);
+      FileTrouble(names[i]->View(), *cause);
     }
   }
 }

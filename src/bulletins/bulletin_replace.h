@@ -1,9 +1,8 @@
 #ifndef QUILLPOST_BULLETINS_BULLETIN_REPLACE_H_
 #define QUILLPOST_BULLETINS_BULLETIN_REPLACE_H_
 
-#include <string_view>
-
 #include "bulletins/output_set.h"
+#include "common/file_path.h"
 
 // How a run's bulletins reach the disk, where callers may be reading them at
 // any moment. The promise of this layer:
@@ -23,9 +22,9 @@
 
 /// The three bulletins of a run by name, in the order they are opened.
 struct BulletinNames {
-  std::string_view colour;
-  std::string_view mono;
-  std::string_view plain;
+  const FilePath& colour;
+  const FilePath& mono;
+  const FilePath& plain;
 };
 
 /// Opens the colour, mono and plain bulletins `names` in `out`: finds each

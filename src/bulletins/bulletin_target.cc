@@ -85,10 +85,11 @@ Walk WalkLinks(FilePath& path, bool ownersChecked) {
 
 }  // namespace
 
-std::optional<Text> FindBulletinTarget(const Text& name, BulletinTarget& target) {
+std::optional<Text> FindBulletinTarget(const FilePath& name, BulletinTarget& target) {
   target = BulletinTarget();
   if (name.Empty()) return std::nullopt;
-  (void)target.path.Append(name.View());
+  if (name.tooLong) return SystemCause(ENAMETOOLONG);
+  target.path = name;
   const Walk walk = WalkLinks(target.path, true);
   if (walk.refused) return Text(kForeignLink);
   if (walk.error != 0) return SystemCause(walk.error);
@@ -96,9 +97,8 @@ std::optional<Text> FindBulletinTarget(const Text& name, BulletinTarget& target)
   // What the name is as the system opens it, which a walk cannot always
   // retrace: /dev/stdout leads to /proc/self/fd/1, whose text "pipe:[...]"
   // names no file.
-  const NulTerminated path(name);
   struct stat status;
-  if (stat(path.chars, &status) != 0) {
+  if (stat(name.chars, &status) != 0) {
     if (errno != ENOENT || walk.found) return SystemCause(errno);
     target.way = BulletinWay::kReplace;
     return std::nullopt;

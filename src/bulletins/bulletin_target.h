@@ -43,7 +43,7 @@ struct BulletinTarget {
 /// MayFollowLink allows it, and an old file must open for writing, so that a
 /// read-only one or a directory is refused as before. The cause for
 /// FileTrouble when the bulletin may not be written.
-std::optional<Text> FindBulletinTarget(const Text& name, BulletinTarget& target);
+std::optional<Text> FindBulletinTarget(const FilePath& name, BulletinTarget& target);
 
 /// The name that `name` leads to once every symbolic link at its end is
 /// followed, whoever owns it (`name` itself when it is no link), and whether

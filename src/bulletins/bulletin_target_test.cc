@@ -30,7 +30,7 @@ class BulletinTargetTest : public testing::Test {
   // The way and the path found for `name`, or the cause of its refusal.
   std::string Found(const std::string& name) {
     BulletinTarget target;
-    if (std::optional<Text> cause = FindBulletinTarget(Text(name), target)) {
+    if (std::optional<Text> cause = FindBulletinTarget(FilePath(name), target)) {
       return "refused: " + std::string(cause->View());
     }
     switch (target.way) {
@@ -76,7 +76,7 @@ TEST_F(BulletinTargetTest, FollowsLinksToTheFileThatIsReplaced) {
   EXPECT_EQ(Found(Path("none/NEWS.ANS")), "new " + Path("none/NEWS.ANS"));
 
   BulletinTarget target;
-  ASSERT_EQ(FindBulletinTarget(Text(Path("NEWS.ANS")), target), std::nullopt);
+  ASSERT_EQ(FindBulletinTarget(FilePath(Path("NEWS.ANS")), target), std::nullopt);
   EXPECT_EQ(target.mode, 0640u);
   EXPECT_EQ(target.owner, geteuid());
   EXPECT_EQ(target.group, getegid());

@@ -10,18 +10,6 @@ constexpr std::string_view kTemporaryMark = ".quillpost-";
 
 }  // namespace
 
-bool FilePath::Append(std::string_view part) {
-  if (part.size() > kCapacity - length) return false;
-  for (char c : part) chars[length++] = c;
-  chars[length] = '\0';
-  return true;
-}
-
-std::string_view FolderPart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
 std::string_view FolderOf(std::string_view path) {
   const std::string_view folder = FolderPart(path);
   return folder.empty() ? std::string_view(".") : folder;

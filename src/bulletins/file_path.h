@@ -1,31 +1,15 @@
 #ifndef QUILLPOST_BULLETINS_FILE_PATH_H_
 #define QUILLPOST_BULLETINS_FILE_PATH_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include <sys/types.h>
 
-// Paths as the system takes them, which may run far past a Text's 255
-// characters once symbolic links are followed, and the names a bulletin's
-// replacement is built under.
+#include "common/file_path.h"
 
-/// A path of up to 4095 bytes with a NUL behind it, held inline.
-struct FilePath {
-  static constexpr std::size_t kCapacity = 4095;
-
-  std::size_t length = 0;
-  char chars[kCapacity + 1] = {};
-
-  std::string_view View() const { return {chars, length}; }
-  /// Appends `part`; false, and the path unchanged, when it would not fit.
-  [[nodiscard]] bool Append(std::string_view part);
-};
-
-/// The folder part of `path` with its slash ("boards/" of "boards/NEWS.ANS",
-/// "/" of "/NEWS"), or "" for a name in the working folder.
-std::string_view FolderPart(std::string_view path);
+// Where symbolic links lead, and the names a bulletin's replacement is built
+// under.
 
 /// The folder `path` is in, as the system takes it: FolderPart, or "." when
 /// that is empty.

@@ -7,19 +7,19 @@
 #include "common/shell_quote.h"
 #include "console/console.h"
 
-void FileTrouble(const Text& name, const Text& cause) {
+void FileTrouble(std::string_view name, const Text& cause) {
   if (!ConsoleStarted()) {
-    ReportLine({QuotedName(name.View()).View(), ": ", QuotedSentence(cause.View()).View()});
+    ReportLine({QuotedName(name).View(), ": ", QuotedSentence(cause.View()).View()});
     std::exit(kFileTroubleExit);
   }
   ClearScreen();
   SetCurrentAttribute(0x04);
   Text trouble("Trouble with ");
   // The empty name is standard input (or output), named as the shell names it.
-  trouble.Append(ScreenName(name.Empty() ? Text("-") : name));
+  trouble.Append(ScreenName(name.empty() ? "-" : name));
   // The cause goes first, so that the cursor ends behind "Terminating
   // Program" as it always has.
-  CentreAt(13, ScreenName(cause));
+  CentreAt(13, ScreenName(cause.View()));
   CentreAt(10, trouble);
   CentreAt(11, Text("Terminating Program"));
   Beep();

@@ -1,6 +1,8 @@
 #ifndef QUILLPOST_BULLETINS_FILE_TROUBLE_H_
 #define QUILLPOST_BULLETINS_FILE_TROUBLE_H_
 
+#include <string_view>
+
 #include "common/fatal.h"
 #include "common/text.h"
 
@@ -10,7 +12,7 @@
 /// error instead, quoted for the shell. Nothing is closed; the new files of
 /// an unfinished run go with the exit (RunCleanUp), and the old bulletins
 /// stay.
-[[noreturn]] void FileTrouble(const Text& name, const Text& cause);
+[[noreturn]] void FileTrouble(std::string_view name, const Text& cause);
 
 /// The system's words for the failure `errorNumber` of an open, e.g. "No
 /// such file or directory", as the cause for FileTrouble.

@@ -39,20 +39,22 @@ void EmitLine(OutputSet& out, const BulletinLine& line) {
 
 LineSink BulletinSink(OutputSet& out) { return {EmitToOutputSet, &out}; }
 
-bool CreateBulletinFile(BulletinFile& file, const Text& name) {
+bool CreateBulletinFile(BulletinFile& file, const FilePath& name) {
   file.name = name;
   file.used = 0;
   if (name.Empty()) {
-    file.descriptor = dup(STDOUT_FILENO);
+    file.descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else if (name.tooLong) {
+    errno = ENAMETOOLONG;
+    file.descriptor = -1;
   } else {
-    const NulTerminated path(name);
-    file.descriptor = open(path.chars, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    file.descriptor = open(name.chars, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   }
   return file.descriptor >= 0;
 }
 
 void FlushBulletinFile(BulletinFile& file) {
-  if (!WriteAll(file.descriptor, file.buffer, file.used)) RunTimeError(errno, file.name);
+  if (!WriteAll(file.descriptor, file.buffer, file.used)) RunTimeError(errno, file.name.View());
   file.used = 0;
 }
 
@@ -61,5 +63,5 @@ void CloseBulletinFile(BulletinFile& file) {
   int descriptor = file.descriptor;
   file.descriptor = -1;
   // Some file systems report a failed write only when the file is closed.
-  if (close(descriptor) != 0 && errno != EINTR) RunTimeError(errno, file.name);
+  if (close(descriptor) != 0 && errno != EINTR) RunTimeError(errno, file.name.View());
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "common/file_path.h"
 #include "common/text.h"
 #include "composer/bulletin_line.h"
 
@@ -13,7 +14,7 @@ struct BulletinFile {
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
   int descriptor = -1;
-  Text name;
+  FilePath name;
   std::size_t used = 0;
   char buffer[kBufferSize];
 };
@@ -38,7 +39,7 @@ LineSink BulletinSink(OutputSet& out);
 /// Creates or truncates `name` (mode 0666 less the umask) for writing through
 /// a buffer; the empty name is standard output. False when it cannot be
 /// created.
-[[nodiscard]] bool CreateBulletinFile(BulletinFile& file, const Text& name);
+[[nodiscard]] bool CreateBulletinFile(BulletinFile& file, const FilePath& name);
 
 /// Hands the buffered bytes to the system, short writes continued; a failure
 /// ends the run with its error number.

@@ -50,7 +50,7 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
   FILE* text = tmpfile();
   std::fputs("one\r\ntwo\r\n", text);
   std::rewind(text);
-  AttachTextFile(source, fileno(text), Text("text"));
+  AttachTextFile(source, fileno(text), "text");
   Settings s = StandardBoard();
   s.PauseLine = Text("@PAUSE@");
   const FrameStyle& style = FrameStyles[0];
@@ -87,7 +87,7 @@ TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheC
 TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   static OutputSet out;
   for (BulletinFile* file : {&out.PlainFile, &out.MonoFile, &out.ColourFile}) {
-    ASSERT_TRUE(CreateBulletinFile(*file, Text("/dev/full")));
+    ASSERT_TRUE(CreateBulletinFile(*file, FilePath("/dev/full")));
   }
   const Text text(std::string(200, 'x'));
   const BulletinLine line{text, text, text};
@@ -101,5 +101,5 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
 
 TEST(BulletinFile, CannotBeCreatedInAMissingFolder) {
   static BulletinFile file;
-  EXPECT_FALSE(CreateBulletinFile(file, Text("/nonexistent-folder/NEWS.ANS")));
+  EXPECT_FALSE(CreateBulletinFile(file, FilePath("/nonexistent-folder/NEWS.ANS")));
 }

@@ -40,10 +40,11 @@ Identity OfDescriptor(int descriptor) {
   return FromStatus(status);
 }
 
-Identity OfName(const Text& name) {
+Identity OfName(const FilePath& name) {
   if (name.Empty()) return OfDescriptor(STDOUT_FILENO);
   struct stat status;
-  if (stat(NulTerminated(name).chars, &status) == 0) return FromStatus(status);
+  if (name.tooLong) return {};
+  if (stat(name.chars, &status) == 0) return FromStatus(status);
   // A file still to be made is made where the name's links lead.
   FilePath end;
   if (!FollowLinks(name.View(), end)) return {};
@@ -62,8 +63,7 @@ Identity OfName(const Text& name) {
 std::optional<Collision> CollidingBulletin(std::string_view sourceName, int sourceDescriptor,
                                            const BulletinNames& bulletins) {
   const Identity source = OfDescriptor(sourceDescriptor);
-  const Text colour(bulletins.colour), mono(bulletins.mono), plain(bulletins.plain);
-  const Text* names[] = {&colour, &mono, &plain};
+  const FilePath* names[] = {&bulletins.colour, &bulletins.mono, &bulletins.plain};
   constexpr std::string_view kKinds[] = {"colour", "mono", "plain"};
   Identity seen[3];
   for (int i = 0; i < 3; ++i) {
@@ -74,7 +74,8 @@ std::optional<Collision> CollidingBulletin(std::string_view sourceName, int sour
       if (sourceName.empty()) {
         collision.cause.Append("(standard input) itself");
       } else {
-        collision.cause.Append(sourceName);
+        // Short enough for the cause to end as a sentence.
+        collision.cause.Append(ShortName(sourceName, Text::kCapacity / 2));
         collision.cause.Append(" itself");
       }
       return collision;

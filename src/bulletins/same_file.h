@@ -11,15 +11,16 @@
 /// it would overwrite: "it is the text file NEWS itself", "it is also the
 /// colour bulletin".
 struct Collision {
-  Text name;
+  FilePath name;
   Text cause;
 };
 
 /// The first of the bulletins `names` that would overwrite the source
-/// `sourceName` (open on `sourceDescriptor`) or an earlier bulletin: the same file through any
-/// name, link or symlink, or the same name in the same folder when it does not exist yet. Devices,
-/// pipes and terminals are never reported, since writing to them loses nothing. The empty name is
-/// standard output, and the empty `sourceName` standard input.
+/// `sourceName` (open on `sourceDescriptor`) or an earlier bulletin: the
+/// same file through any name, link or symlink, or the same name in the same
+/// folder when it does not exist yet. Devices, pipes and terminals are never
+/// reported, since writing to them loses nothing. The empty name is standard
+/// output, and the empty `sourceName` standard input.
 std::optional<Collision> CollidingBulletin(std::string_view sourceName, int sourceDescriptor,
                                            const BulletinNames& names);
 

@@ -25,7 +25,9 @@ class CollidingBulletinTest : public testing::Test {
   // The name refused and why, as "name: cause".
   std::optional<std::string> Colliding(const std::string& colour, const std::string& mono,
                                        const std::string& plain) {
-    std::optional<Collision> collision = CollidingBulletin("NEWS", source_, {colour, mono, plain});
+    const FilePath names[] = {FilePath(colour), FilePath(mono), FilePath(plain)};
+    std::optional<Collision> collision =
+        CollidingBulletin("NEWS", source_, {names[0], names[1], names[2]});
     if (!collision) return std::nullopt;
     return std::string(collision->name.View()) + ": " + std::string(collision->cause.View());
   }

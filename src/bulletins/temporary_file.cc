@@ -24,7 +24,7 @@ constexpr std::uint32_t kMostAttempts = 100;
 struct Temporary {
   FilePath path;
   FilePath target;
-  Text name;
+  FilePath name;
   int descriptor = -1;
   bool finished = false;
   // The file exists under `path`; read by the clean-up, which may run in a
@@ -94,7 +94,7 @@ Text CreationCause(const BulletinTarget& target, int error) {
 
 }  // namespace
 
-std::optional<Text> CreateTemporaryFile(BulletinFile& file, const Text& name,
+std::optional<Text> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
                                         const BulletinTarget& target) {
   if (gCount == kMostFiles) return SystemCause(EMFILE);
   Temporary& temporary = gTemporaries[gCount];
@@ -136,7 +136,7 @@ void FinishBulletinFile(BulletinFile& file) {
   FlushBulletinFile(file);
   if (Temporary* temporary = TemporaryOf(file)) {
     while (fsync(file.descriptor) != 0) {
-      if (errno != EINTR) RunTimeError(errno, file.name);
+      if (errno != EINTR) RunTimeError(errno, file.name.View());
     }
     temporary->descriptor = -1;
     temporary->finished = true;
@@ -150,7 +150,7 @@ void PutTemporaryFilesInPlace() {
     Temporary& temporary = gTemporaries[i];
     if (temporary.live == 0 || !temporary.finished) continue;
     if (rename(temporary.path.chars, temporary.target.chars) != 0) {
-      RunTimeError(errno, temporary.name);
+      RunTimeError(errno, temporary.name.View());
     }
     temporary.live = 0;
   }

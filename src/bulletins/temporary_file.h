@@ -18,7 +18,7 @@
 /// system allows, or 0666 less the umask for a new bulletin. From here on
 /// the file is removed on every way out until PutTemporaryFilesInPlace. The
 /// cause for FileTrouble when it cannot be made.
-std::optional<Text> CreateTemporaryFile(BulletinFile& file, const Text& name,
+std::optional<Text> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
                                         const BulletinTarget& target);
 
 /// Flushes and closes `file`, handing a temporary file's bytes to the disk

@@ -37,7 +37,8 @@ std::string Bytes(const std::string& path) {
 // under its hidden name, as the exit code of a death test.
 int StartReplacing(const std::string& path, BulletinFile& file) {
   BulletinTarget target;
-  if (FindBulletinTarget(Text(path), target) || CreateTemporaryFile(file, Text("NEWS"), target)) {
+  if (FindBulletinTarget(FilePath(path), target) ||
+      CreateTemporaryFile(file, FilePath("NEWS"), target)) {
     return 1;
   }
   std::memcpy(file.buffer, "new", 3);
@@ -96,8 +97,8 @@ TEST(TemporaryFileDeathTest, PassesOverALeftFile) {
         if (!TemporaryPath(path, static_cast<std::uint32_t>(getpid()), 1, left)) std::exit(1);
         std::ofstream(left.chars) << "left";
         BulletinTarget target;
-        if (FindBulletinTarget(Text(path), target) ||
-            CreateTemporaryFile(file, Text("NEWS"), target)) {
+        if (FindBulletinTarget(FilePath(path), target) ||
+            CreateTemporaryFile(file, FilePath("NEWS"), target)) {
           std::exit(2);
         }
         FinishBulletinFile(file);

@@ -28,16 +28,16 @@ void RunCleanUp() {
   if (cleanUp != nullptr) cleanUp();
 }
 
-void RunTimeError(int errorNumber, const Text& name) {
+void RunTimeError(int errorNumber, std::string_view name) {
   const int error = errorNumber != 0 ? errorNumber : EIO;
   if (gScreen != nullptr) {
     gScreen(error, name);
   } else {
-    ReportLine({QuotedName(name.View()).View(), ": ", std::strerror(error)});
+    ReportLine({QuotedName(name).View(), ": ", std::strerror(error)});
   }
   std::exit(error);
 }
 
-void WriteOut(int descriptor, std::string_view bytes, const Text& name) {
+void WriteOut(int descriptor, std::string_view bytes, std::string_view name) {
   if (!WriteAll(descriptor, bytes.data(), bytes.size())) RunTimeError(errno, name);
 }

@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "common/text.h"
-
 // How a run ends when it cannot go on. Every way out of the process passes
 // through std::exit, so that whatever the console registered with atexit (the
 // terminal's restore) always runs.
@@ -25,7 +23,7 @@ inline constexpr int kBreakExit = 255;
 /// Shows a run-time error where the operator looks; registered by the console
 /// while it runs, so that the layers below it can end a run without knowing
 /// the screen. It returns, and RunTimeError then exits.
-using RunTimeErrorScreen = void (*)(int errorNumber, const Text& name);
+using RunTimeErrorScreen = void (*)(int errorNumber, std::string_view name);
 void SetRunTimeErrorScreen(RunTimeErrorScreen screen);
 
 /// Undoes what an unfinished run has left half made (its temporary files).
@@ -42,10 +40,10 @@ void RunCleanUp();
 /// so that a failure never exits 0): on the registered screen, or with none as
 /// `<program>: <name>: <text>` on standard error, the name quoted as
 /// QuotedName does (`-` for the empty name, standard input or output).
-[[noreturn]] void RunTimeError(int errorNumber, const Text& name);
+[[noreturn]] void RunTimeError(int errorNumber, std::string_view name);
 
 /// Hands all of `bytes` to `descriptor`; a failure ends the run as an I/O
 /// error on `name`.
-void WriteOut(int descriptor, std::string_view bytes, const Text& name);
+void WriteOut(int descriptor, std::string_view bytes, std::string_view name);
 
 #endif  // QUILLPOST_COMMON_FATAL_H_

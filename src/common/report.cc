@@ -28,11 +28,14 @@ std::string_view ProgramName() { return gProgramName; }
 
 namespace {
 
+// Room for a whole path quoted, and the words around it; kept off the stack.
+char gLine[24001];
+
 void Report(std::size_t width, std::initializer_list<std::string_view> parts) {
-  char line[4001];
+  char* const line = gLine;
   std::size_t used = 0;
   const auto put = [&line, &used](std::string_view part) {
-    const std::size_t room = sizeof line - 1 - used;
+    const std::size_t room = sizeof gLine - 1 - used;
     const std::size_t n = part.size() < room ? part.size() : room;
     std::memcpy(line + used, part.data(), n);
     used += n;

@@ -17,7 +17,7 @@ std::string_view ProgramName();
 
 /// The program's name, ": ", the parts and a line end on standard error, in
 /// one write; a message that cannot be written is dropped, since there is
-/// nowhere left to say so. A message of more than 4,000 bytes is cut. A name
+/// nowhere left to say so. A message of more than 24,000 bytes is cut. A name
 /// or a line the user gave goes in quoted (common/shell_quote.h).
 void ReportLine(std::initializer_list<std::string_view> parts);
 

@@ -5,19 +5,20 @@
 #include <string_view>
 
 #include "common/bounded_text.h"
+#include "common/file_path.h"
 
 // Names and lines quoted for a message on standard error, as coreutils quotes
 // file names in its messages: the shell's own quoting, so that what a message
 // shows can be pasted back into a shell, and no byte of it can act on the
 // terminal it is read on.
 
-/// A message, or the part of one that a name or a line becomes: room for any
-/// 255 bytes quoted, every byte an escape.
-using MessageText = BoundedText<2048>;
+/// The most bytes of a name, a word or a sentence that are quoted: a whole
+/// path; the rest is left out.
+inline constexpr std::size_t kLongestQuoted = FilePath::kCapacity;
 
-/// The most bytes of a name, a word or a sentence that are quoted; the rest
-/// is left out, as a Text would cut it.
-inline constexpr std::size_t kLongestQuoted = 255;
+/// A message, or the part of one that a name or a line becomes: room for any
+/// kLongestQuoted bytes quoted, every byte an escape.
+using MessageText = BoundedText<5 * kLongestQuoted + 3>;
 
 /// True when `bytes` hold a control character (0x00-0x1F, 0x7F, or
 /// U+0080-U+009F in UTF-8) or bytes that are no valid UTF-8: what a terminal

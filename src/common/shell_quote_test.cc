@@ -132,10 +132,12 @@ TEST(Quoting, NothingThatActsOnATerminalComesOut) {
       EXPECT_FALSE(NeedsEscapes(out.View())) << testing::PrintToString(in);
     }
   }
-  // The first 255 bytes are quoted, four bytes each, and the quote is closed.
+  // A whole path is quoted, four bytes each, and the quote is closed; what
+  // runs past the longest path the system takes is left out.
   std::string escapes;
-  for (int i = 0; i < 255; ++i) escapes += "\\001";
-  EXPECT_EQ(QuotedName(std::string(300, '\x01')).View(), "$'" + escapes + "'");
+  for (std::size_t i = 0; i < FilePath::kCapacity; ++i) escapes += "\\001";
+  EXPECT_EQ(QuotedName(std::string(FilePath::kCapacity, '\x01')).View(), "$'" + escapes + "'");
+  EXPECT_EQ(QuotedName(std::string(FilePath::kCapacity + 10, '\x01')).View(), "$'" + escapes + "'");
 }
 
 // The shell reads each quoted name back as the name itself: every single

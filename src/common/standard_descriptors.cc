@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "common/fatal.h"
-#include "common/text.h"
 
 void OpenClosedStandardDescriptors() {
   constexpr char kNull[] = "/dev/null";
@@ -20,6 +19,6 @@ void OpenClosedStandardDescriptors() {
     do {
       opened = open(kNull, descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     } while (opened < 0 && errno == EINTR);
-    if (opened < 0) RunTimeError(errno, Text(kNull));
+    if (opened < 0) RunTimeError(errno, kNull);
   }
 }

@@ -63,19 +63,6 @@ Text Centre(const Text& s);
 /// `s` with blanks appended until it is at least `n` characters long.
 Text PadRight(const Text& s, int n);
 
-/// `text` with a NUL behind it, for the system calls that take a name; as for
-/// any C caller, a NUL inside the name ends it there.
-struct NulTerminated {
-  explicit NulTerminated(std::string_view text) {
-    const std::size_t n = text.size() < Text::kCapacity ? text.size() : Text::kCapacity;
-    std::memcpy(chars, text.data(), n);
-    chars[n] = '\0';
-  }
-  explicit NulTerminated(const Text& text) : NulTerminated(text.View()) {}
-
-  char chars[Text::kCapacity + 1];
-};
-
 /// Shows the bytes of a Text in failing tests, hard-to-see ones as \xNN.
 /// Inline, so that only the tests, which print, need the library's streams.
 inline void PrintTo(const Text& t, std::ostream* os) {

@@ -27,7 +27,7 @@ bool ReadMore(TextFile& file) {
     const std::size_t size = file.readSize < room ? file.readSize : room;
     // Before every read, not only before one that would block: a text that
     // never stops coming (/dev/zero) must not keep the break waiting either.
-    if (WaitsFirst(file) && !gInputWait(file.descriptor)) RunTimeError(errno, file.name);
+    if (WaitsFirst(file) && !gInputWait(file.descriptor)) RunTimeError(errno, file.name.View());
     ssize_t got = file.typed != nullptr
                       ? static_cast<ssize_t>(file.typed(file.buffer + file.end, size))
                       : read(file.descriptor, file.buffer + file.end, size);
@@ -43,7 +43,7 @@ bool ReadMore(TextFile& file) {
     if (errno == EINTR) continue;
     // Opened without blocking (or so inherited): the wait comes round again.
     if (errno == EAGAIN && WaitsFirst(file)) continue;
-    RunTimeError(errno, file.name);
+    RunTimeError(errno, file.name.View());
   }
 }
 
@@ -98,17 +98,21 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
 
 void SetInputWait(InputWait wait) { gInputWait = wait; }
 
-void AttachTextFile(TextFile& file, int descriptor, const Text& name) {
+void AttachTextFile(TextFile& file, int descriptor, std::string_view name) {
   file.descriptor = descriptor;
-  file.name = name;
+  file.name = FilePath(name);
   file.start = file.end = 0;
   file.physicalEnd = false;
   file.atStart = true;
   file.typed = nullptr;
 }
 
-int OpenForReading(const Text& name, int flags) {
-  int descriptor = open(NulTerminated(name).chars, O_RDONLY | flags);
+int OpenForReading(const FilePath& name, int flags) {
+  if (name.tooLong) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int descriptor = open(name.chars, O_RDONLY | flags);
   if (descriptor < 0) return -1;
   // A directory opens on Linux but holds no text: it counts as a file that
   // cannot be opened, as it does everywhere else.
@@ -122,9 +126,9 @@ int OpenForReading(const Text& name, int flags) {
   return descriptor;
 }
 
-bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader) {
+bool OpenTextFile(TextFile& file, const FilePath& name, TextReader typedReader) {
   if (name.Empty()) {
-    AttachTextFile(file, STDIN_FILENO, name);
+    AttachTextFile(file, STDIN_FILENO, {});
     file.typed = typedReader;
     return true;
   }
@@ -135,7 +139,7 @@ bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader) {
   const int descriptor =
       OpenForReading(name, O_NOCTTY | O_CLOEXEC | (gInputWait != nullptr ? O_NONBLOCK : 0));
   if (descriptor < 0) return false;
-  AttachTextFile(file, descriptor, name);
+  AttachTextFile(file, descriptor, name.View());
   return true;
 }
 
@@ -174,17 +178,17 @@ Text ReadTextLine(TextFile& file) {
   return Text(line.View());
 }
 
-bool FileExists(const Text& name) {
+bool FileExists(const FilePath& name) {
   if (name.Empty()) return true;
-  const NulTerminated path(name);
+  if (name.tooLong) return false;
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
-  int descriptor = open(path.chars, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int descriptor = open(name.chars, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return false;
   close(descriptor);
   return true;
 }
 
-bool FileReadable(const Text& name) {
+bool FileReadable(const FilePath& name) {
   if (name.Empty()) return true;
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
   const int descriptor = OpenForReading(name, O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/file_path.h"
 #include "common/text.h"
 
 /// Reads typed text as read(2) does: at least one byte, 0 at the end of the
@@ -30,7 +31,7 @@ struct TextFile {
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
   int descriptor = -1;
-  Text name;
+  FilePath name;
   /// At most this many bytes are asked of each read; tests lower it.
   std::size_t readSize = kBufferSize;
   std::size_t start = 0;
@@ -47,18 +48,20 @@ struct TextFile {
 
 /// Opens `name` for reading with `flags` besides O_RDONLY: the descriptor, or
 /// -1 when it cannot be opened or is a directory (errno says why, EISDIR for
-/// a directory, which opens on Linux but holds no text).
-int OpenForReading(const Text& name, int flags);
+/// a directory, which opens on Linux but holds no text, ENAMETOOLONG for a
+/// name that was too long to hold).
+int OpenForReading(const FilePath& name, int flags);
 
 /// Opens `name` for reading; the empty name is standard input, read through
 /// `typedReader` when one is given. False when the file cannot be opened or is
 /// a directory (errno says why, EISDIR for a directory); nothing is reported.
 /// With an InputWait registered it never blocks: a FIFO is waited for at the
 /// first read instead.
-[[nodiscard]] bool OpenTextFile(TextFile& file, const Text& name, TextReader typedReader = nullptr);
+[[nodiscard]] bool OpenTextFile(TextFile& file, const FilePath& name,
+                                TextReader typedReader = nullptr);
 
 /// Reads from an already open descriptor (tests, standard input).
-void AttachTextFile(TextFile& file, int descriptor, const Text& name);
+void AttachTextFile(TextFile& file, int descriptor, std::string_view name);
 
 /// True at the physical end of the file or at a 0x1A byte, which is never
 /// consumed, so it stays true from there on. A failed read ends the run.
@@ -90,12 +93,12 @@ Text ReadTextLine(TextFile& file);
 
 /// True when `name` opens for reading and writing (the empty name always
 /// does): a read-only file or a directory counts as absent.
-bool FileExists(const Text& name);
+bool FileExists(const FilePath& name);
 
 /// True when `name` opens for reading and is no directory (the empty name
 /// always does): the probe for a file that is only read, so a read-only file
 /// or another user's readable one is present. When false, errno says why
 /// (EISDIR for a directory).
-bool FileReadable(const Text& name);
+bool FileReadable(const FilePath& name);
 
 #endif  // QUILLPOST_COMMON_TEXT_FILE_H_

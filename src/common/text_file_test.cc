@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> Lines(const std::string& bytes, std::size_t readSize) {
   static TextFile file;
   int descriptor = MemoryFile(bytes);
-  AttachTextFile(file, descriptor, Text("mem"));
+  AttachTextFile(file, descriptor, "mem");
   file.readSize = readSize;
   std::vector<std::string> lines;
   while (!AtTextEnd(file)) lines.emplace_back(ReadTextLine(file).View());
@@ -94,7 +94,7 @@ TEST(ReadRawLine, KeepsTheFirst1020BytesOfALine) {
     std::string line;
     for (std::size_t i = 0; i < c.length; ++i) line += static_cast<char>('a' + i % 26);
     const int descriptor = MemoryFile(line + "\n" + "next\r\n");
-    AttachTextFile(file, descriptor, Text("mem"));
+    AttachTextFile(file, descriptor, "mem");
     static RawLine raw;
     ReadRawLine(file, raw);
     EXPECT_EQ(raw.View(), line.substr(0, 1020)) << c.length;
@@ -111,7 +111,7 @@ TEST(ReadTextLine, NeverConsumesTheEndOfFileByte) {
   // clang-format off
   int descriptor = MemoryFile("A\x1A" "B");
   // clang-format on
-  AttachTextFile(file, descriptor, Text("mem"));
+  AttachTextFile(file, descriptor, "mem");
   file.readSize = 1;
   EXPECT_EQ(ReadTextLine(file).View(), "A");
   EXPECT_TRUE(AtTextEnd(file));
@@ -125,7 +125,7 @@ TEST(TextFileDeathTest, AReadFailureEndsTheRunWithItsErrorNumber) {
   static TextFile file;
   // A directory's descriptor opens but fails every read with EISDIR.
   int descriptor = open("/", O_RDONLY | O_DIRECTORY);
-  AttachTextFile(file, descriptor, Text("/"));
+  AttachTextFile(file, descriptor, "/");
   EXPECT_EXIT(AtTextEnd(file), testing::ExitedWithCode(EISDIR), "");
 }
 
@@ -146,10 +146,10 @@ class FileExistsTest : public testing::Test {
 };
 
 TEST_F(FileExistsTest, OnlyWhatOpensForReadingAndWritingExists) {
-  EXPECT_TRUE(FileExists(Text("")));
-  EXPECT_TRUE(FileExists(Text(MakeFile("rw", 0666))));
-  EXPECT_FALSE(FileExists(Text(folder_ + "/missing")));
-  EXPECT_FALSE(FileExists(Text(folder_)));
+  EXPECT_TRUE(FileExists(FilePath("")));
+  EXPECT_TRUE(FileExists(FilePath(MakeFile("rw", 0666))));
+  EXPECT_FALSE(FileExists(FilePath(folder_ + "/missing")));
+  EXPECT_FALSE(FileExists(FilePath(folder_)));
 }
 
 TEST_F(FileExistsTest, AReadOnlyFileCountsAsAbsent) {
@@ -158,7 +158,7 @@ TEST_F(FileExistsTest, AReadOnlyFileCountsAsAbsent) {
   pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    _exit(FileExists(Text(readOnly)) ? 1 : 0);
+    _exit(FileExists(FilePath(readOnly)) ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -194,7 +194,7 @@ TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
     pid_t child = fork();
     if (child == 0) {
       if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-      _exit(FileReadable(Text(c.name)) ? 0 : errno);
+      _exit(FileReadable(FilePath(c.name)) ? 0 : errno);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -213,7 +213,7 @@ TEST(ReadTextLine, ReadsSourcesPastFourGigabytes) {
   const std::string tail = "\r\nEND\r\n";
   ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), size), static_cast<ssize_t>(tail.size()));
   static TextFile file;
-  AttachTextFile(file, descriptor, Text("large"));
+  AttachTextFile(file, descriptor, "large");
   EXPECT_EQ(ReadTextLine(file).View(), std::string(255, '\0'));
   EXPECT_EQ(ReadTextLine(file).View(), "END");
   EXPECT_TRUE(AtTextEnd(file));
@@ -250,7 +250,7 @@ TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
   gInputWaits = 0;
   static TextFile file;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(OpenTextFile(file, Text(fifo)));
+  ASSERT_TRUE(OpenTextFile(file, FilePath(fifo)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
       << "the open waited for a writer";
   // No writer yet is not the end of the text.

@@ -129,7 +129,7 @@ TEST(ReadDecodedLine, DecidesOnTheFirst1020BytesOfALongLine) {
   ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   lseek(descriptor, 0, SEEK_SET);
   static TextFile file;
-  AttachTextFile(file, descriptor, Text("source"));
+  AttachTextFile(file, descriptor, "source");
   EXPECT_EQ(ReadDecodedLine(file).View(), "a" + std::string(254, '\x82'));
   EXPECT_EQ(ReadDecodedLine(file).View(), "next - one");
   EXPECT_EQ(ReadDecodedLine(file).View(), "caf\x82");

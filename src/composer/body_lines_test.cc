@@ -107,7 +107,7 @@ TEST(WriteBodyLines, ManyBuffersOfLinesArriveWhole) {
   static TextFile file;
   static MemorySinks sinks;
   const int input = MemoryFile(source);
-  AttachTextFile(file, input, Text("source"));
+  AttachTextFile(file, input, "source");
   WriteBodyLines(sinks.lineSink, file, StandardBoard(), FrameStyles[0]);
 
   const struct {
@@ -153,7 +153,7 @@ TEST(WriteBodyLines, ReadsUtf8AndExpandsTabsAfterIt) {
   static TextFile file;
   static MemorySinks sinks;
   const int input = MemoryFile(source);
-  AttachTextFile(file, input, Text("source"));
+  AttachTextFile(file, input, "source");
   WriteBodyLines(sinks.lineSink, file, StandardBoard(), FrameStyles[0]);
   EXPECT_EQ(sinks.Bytes(MemorySinks::kPlain),
             " " BAR " caf\x82" + Repeat(4, ' ') + "x" + Repeat(66, ' ') + BAR "\r\n" +  //

@@ -6,7 +6,15 @@ std::optional<Settings> ParseSettings(const SettingsLines& lines, SettingsFault*
   Settings settings;
   for (int line = 1; line <= kSettingCount; ++line) {
     const SettingLine& setting = kSettingLines[line - 1];
-    if (setting.kind != SettingKind::kNumber) {
+    if (setting.kind == SettingKind::kBytes) {
+      const RawLine& raw = lines.lines[line - 1];
+      FilePath& suffix = settings.*setting.suffix;
+      suffix = FilePath(raw.View());
+      // Bytes the line lost would make the name another file's.
+      if (raw.cut) suffix.tooLong = true;
+      continue;
+    }
+    if (setting.kind == SettingKind::kWords) {
       settings.*setting.text = SettingText(lines, line);
       continue;
     }

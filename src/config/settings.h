@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/file_path.h"
 #include "common/text.h"
 
 /// The eleven box-drawing characters of one frame, code page 437.
@@ -38,9 +39,11 @@ struct Settings {
   std::uint8_t FrameColour = 0;
   std::uint8_t TextColour = 0;
   std::uint8_t HighlightColour = 0;
-  Text ColourSuffix;
-  Text MonoSuffix;
-  Text PlainSuffix;
+  /// Each suffix is part of a file's name, whole: as long as its line, and
+  /// marked too long when the line ran past what a line keeps.
+  FilePath ColourSuffix;
+  FilePath MonoSuffix;
+  FilePath PlainSuffix;
   std::uint8_t FrameStyleNumber = 1;
   Text BoardName;
   Text SysopName;

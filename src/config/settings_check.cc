@@ -84,21 +84,22 @@ struct Checker {
   void Suffixes(bool outputNamed) {
     constexpr int kFirst = 5;  // the colour suffix; the mono and plain ones follow
     constexpr std::string_view kKinds[] = {"colour", "mono", "plain"};
-    Text suffixes[3];
-    for (int i = 0; i < 3; ++i) suffixes[i] = SettingText(lines, kFirst + i);
+    // Whole, as a run composes the names from them.
+    std::string_view suffixes[3];
+    for (int i = 0; i < 3; ++i) suffixes[i] = lines.lines[kFirst + i - 1].View();
     for (int i = 0; i < 3; ++i) {
       const int line = kFirst + i;
       int same = 0;
-      while (same < i && !(suffixes[same] == suffixes[i])) ++same;
+      while (same < i && suffixes[same] != suffixes[i]) ++same;
       if (same < i) {
-        Text why = Quoted(suffixes[i]);
+        Text why = Quoted(SettingText(lines, line));
         why.Append(": with it the ");
         why.Append(kKinds[i]);
         why.Append(" bulletin is also the ");
         why.Append(kKinds[same]);
         why.Append(" bulletin");
         Fault(line, LineFault(line, why), why.View());
-      } else if (suffixes[i].Empty() && !outputNamed) {
+      } else if (suffixes[i].empty() && !outputNamed) {
         Text why("\"\": without -o the ");
         why.Append(kKinds[i]);
         why.Append(" bulletin is the text file itself, which a run refuses");

@@ -20,12 +20,17 @@ constexpr std::string_view kStyleNames[5] = {
 
 constexpr SettingLine NumberLine(std::string_view name, std::uint8_t Settings::*field, int highest,
                                  const std::string_view* valueNames) {
-  return {name, SettingKind::kNumber, field, highest, valueNames, nullptr, {}};
+  return {name, SettingKind::kNumber, field, highest, valueNames, nullptr, nullptr, {}};
 }
 
-constexpr SettingLine TextLine(std::string_view name, SettingKind kind, Text Settings::*field,
-                               std::string_view use) {
-  return {name, kind, nullptr, 0, nullptr, field, use};
+constexpr SettingLine SuffixLine(std::string_view name, FilePath Settings::*field,
+                                 std::string_view use) {
+  return {name, SettingKind::kBytes, nullptr, 0, nullptr, field, nullptr, use};
+}
+
+constexpr SettingLine WordsLine(std::string_view name, Text Settings::*field,
+                                std::string_view use) {
+  return {name, SettingKind::kWords, nullptr, 0, nullptr, nullptr, field, use};
 }
 
 }  // namespace
@@ -35,18 +40,14 @@ constinit const SettingLine kSettingLines[kSettingCount] = {
     NumberLine("frame colour", &Settings::FrameColour, 15, kColourNames),
     NumberLine("text colour", &Settings::TextColour, 15, kColourNames),
     NumberLine("highlight colour", &Settings::HighlightColour, 15, kColourNames),
-    TextLine("colour suffix", SettingKind::kBytes, &Settings::ColourSuffix,
-             ", the colour bulletin's suffix"),
-    TextLine("mono suffix", SettingKind::kBytes, &Settings::MonoSuffix,
-             ", the mono bulletin's suffix"),
-    TextLine("plain suffix", SettingKind::kBytes, &Settings::PlainSuffix,
-             ", the plain bulletin's suffix"),
+    SuffixLine("colour suffix", &Settings::ColourSuffix, ", the colour bulletin's suffix"),
+    SuffixLine("mono suffix", &Settings::MonoSuffix, ", the mono bulletin's suffix"),
+    SuffixLine("plain suffix", &Settings::PlainSuffix, ", the plain bulletin's suffix"),
     NumberLine("frame style", &Settings::FrameStyleNumber, 4, kStyleNames),
-    TextLine("board name", SettingKind::kWords, &Settings::BoardName,
-             ", in the header and the signature"),
-    TextLine("sysop name", SettingKind::kWords, &Settings::SysopName, ", in the signature"),
-    TextLine("pause line", SettingKind::kWords, &Settings::PauseLine,
-             ", the last line when a scroll stop is asked for"),
+    WordsLine("board name", &Settings::BoardName, ", in the header and the signature"),
+    WordsLine("sysop name", &Settings::SysopName, ", in the signature"),
+    WordsLine("pause line", &Settings::PauseLine,
+              ", the last line when a scroll stop is asked for"),
 };
 
 Text SettingText(const SettingsLines& lines, int line) {

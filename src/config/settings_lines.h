@@ -29,8 +29,10 @@ struct SettingLine {
   std::uint8_t Settings::*number;
   int highest;
   const std::string_view* valueNames;
-  /// A text: its field and what it is for, as --check goes on behind the
-  /// quoted line (", in the signature").
+  /// A text: its field (a suffix's, which is a file's name, or a text's)
+  /// and what it is for, as --check goes on behind the quoted line (", in
+  /// the signature").
+  FilePath Settings::*suffix;
   Text Settings::*text;
   std::string_view use;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "common/cp437.h"
+#include "common/file_path.h"
 #include "common/utf8_text.h"
 #include "console/console_echo.h"
 #include "console/keys.h"
@@ -209,10 +210,10 @@ Text ReadLine() {
   }
 }
 
-Text ScreenName(const Text& name) {
-  if (LiveScreen().cp437) return name;
-  // A name cut at 255 bytes may end inside a character, which then goes.
-  return DecodeTextLine(name.View(), name.Length() == Text::kCapacity);
+Text ScreenName(std::string_view name) {
+  const Text shown = ShortName(name);
+  if (LiveScreen().cp437) return shown;
+  return DecodeTextLine(shown.View(), false);
 }
 
 bool KeyWaiting() {

@@ -49,7 +49,8 @@ Text ReadLine();
 /// as a UTF-8 text line is; any other name, and every name on a terminal
 /// that speaks CP437, byte for byte. Its controls stay, to be drawn as
 /// glyphs by WriteText.
-Text ScreenName(const Text& name);
+/// A name longer than 255 bytes shows as ShortName gives it.
+Text ScreenName(std::string_view name);
 
 /// The reader of text typed at the console's terminal, with the terminal's
 /// line editing, when standard input is that terminal; none when it is a

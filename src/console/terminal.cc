@@ -21,6 +21,7 @@
 
 #include "common/decimal.h"
 #include "common/fatal.h"
+#include "common/file_path.h"
 #include "common/report.h"
 #include "common/shell_quote.h"
 #include "common/text_file.h"
@@ -172,9 +173,7 @@ void InstallSignalHandlers() {
   std::exit(error != 0 ? error : EIO);
 }
 
-[[noreturn]] void TerminalFailed(int error, const char* device) {
-  RunTimeError(error, Text(device));
-}
+[[noreturn]] void TerminalFailed(int error, const char* device) { RunTimeError(error, device); }
 
 // ppoll on `request` (none for a pause) that a break typed at any moment
 // wakes: SIGINT is held off while the flag is tested and let in only within
@@ -277,23 +276,22 @@ bool WaitForInput(int descriptor) {
 // terminal that fails here has nothing left to report to, so nothing can
 // come back. A terminal that failed before still gets it, unless it has hung
 // up or was restored.
-void ShowRunTimeError(int error, const Text& name) {
+void ShowRunTimeError(int error, std::string_view name) {
   Text message("I/O error ");
   AppendDecimal(message, static_cast<std::uint32_t>(error));
   message.Append(": ");
   message.Append(std::strerror(error));
   message.Append(" (");
   if (!isatty(STDERR_FILENO)) {
-    ReportLine({message.View(), QuotedName(name.View()).View(), ")"});
+    ReportLine({message.View(), QuotedName(name).View(), ")"});
     ReportLine(
         {"the run stopped there; bulletins are replaced only once complete, so none is "
          "left half made; mend the cause and run it again"});
   }
   // On the screen the name is drawn as ScreenName shows it, its controls as
   // glyphs.
-  const Text shown = name.Empty() ? Text("-") : name;
-  message.Append(gScreen.cp437 ? shown
-                               : DecodeTextLine(shown.View(), shown.Length() == Text::kCapacity));
+  const Text shown = ShortName(name.empty() ? "-" : name);
+  message.Append(gScreen.cp437 ? shown : DecodeTextLine(shown.View(), false));
   message.Append(')');
   if (gShared.restored == 0 && !TerminalGone()) {
     const Pen pen = gScreen.currentAttribute;

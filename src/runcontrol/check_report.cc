@@ -32,7 +32,7 @@ struct Report {
   char bytes[64 * 1024];
 
   void Flush() {
-    WriteOut(STDOUT_FILENO, std::string_view(bytes, used), Text("standard output"));
+    WriteOut(STDOUT_FILENO, std::string_view(bytes, used), "standard output");
     used = 0;
   }
 
@@ -61,8 +61,8 @@ TextFile gText;
 
 // Reads the text as a run reads it and reports each line that will not show
 // as written. True when every line fits.
-bool ReportText(const Text& source) {
-  if (!OpenTextFile(gText, source)) FileTrouble(source, SystemCause(errno));
+bool ReportText(const FilePath& source) {
+  if (!OpenTextFile(gText, source)) FileTrouble(source.View(), SystemCause(errno));
   // The name as the user gave it, quoted where it must be; in front of each
   // line that does not fit `<name>:<number>: `, as compilers name a place,
   // so that an editor can go there.
@@ -112,7 +112,7 @@ void ShowCheck(const CommandLine& line) {
   gReport.Line(CheckVerdict(check));
   // Said before the text is opened, which may fail and end the process.
   gReport.Flush();
-  const bool fits = !line.hasSource || ReportText(Text(line.source));
+  const bool fits = !line.hasSource || ReportText(FilePath(line.source));
   gReport.Flush();
   if (!check.accepted) std::exit(kConfigErrorExit);
   std::exit(fits ? 0 : kCheckUnfitExit);

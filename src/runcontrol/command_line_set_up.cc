@@ -5,8 +5,8 @@
 namespace {
 
 void FillJob(Job& job, std::string_view source, std::string_view base, std::string_view flag) {
-  job.SourceName = Text(source);
-  job.BulletinBase = Text(base);
+  job.SourceName = FilePath(source);
+  job.BulletinBase = FilePath(base);
   job.ScrollStop = flag == "y" || flag == "Y";
 }
 

@@ -28,9 +28,9 @@ void InteractiveSetUp(Job& job, const Settings& settings) {
   SetCurrentAttribute(0x0F);
   ClearScreen();
   Ask(10, "Please enter text file to convert : ");
-  job.SourceName = ReadLine();
+  job.SourceName = FilePath(ReadLine().View());
   Ask(12, "Please enter the bulletin file to create : ");
-  job.BulletinBase = ReadLine();
+  job.BulletinBase = FilePath(ReadLine().View());
   Ask(14, "Do you wish a scroll stop at the end? (Y/N)");
   job.ScrollStop = AskYesNo() == 'Y';
   FlushKeys();
@@ -42,7 +42,7 @@ void InteractiveSetUp(Job& job, const Settings& settings) {
   ClearScreen();
   OpenConsoleEcho();
   ComposeBulletinNames(job, settings);
-  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName, SystemCause(errno));
+  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName.View(), SystemCause(errno));
   if (!FileExists(job.ColourFileName) && !FileExists(job.MonoFileName) &&
       !FileExists(job.PlainFileName)) {
     return;

@@ -2,9 +2,9 @@
 
 namespace {
 
-Text Joined(const Text& base, const Text& suffix) {
-  Text name = base;
-  name.Append(suffix);
+FilePath Joined(const FilePath& base, const FilePath& suffix) {
+  FilePath name = base;
+  if (!name.Append(suffix.View()) || suffix.tooLong) name.tooLong = true;
   return name;
 }
 

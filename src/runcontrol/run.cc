@@ -30,15 +30,14 @@ OutputSet gOutputSet;
 
 void OpenBulletins(TextReader typedText) {
   if (!OpenTextFile(gSourceFile, gJob.SourceName, typedText)) {
-    FileTrouble(gJob.SourceName, SystemCause(errno));
+    FileTrouble(gJob.SourceName.View(), SystemCause(errno));
   }
   // A bulletin replaces its file, so one that is the source, or an earlier
   // bulletin, is refused before anything is made.
-  const BulletinNames names = {gJob.ColourFileName.View(), gJob.MonoFileName.View(),
-                               gJob.PlainFileName.View()};
+  const BulletinNames names = {gJob.ColourFileName, gJob.MonoFileName, gJob.PlainFileName};
   if (std::optional<Collision> colliding =
           CollidingBulletin(gJob.SourceName.View(), gSourceFile.descriptor, names)) {
-    FileTrouble(colliding->name, colliding->cause);
+    FileTrouble(colliding->name.View(), colliding->cause);
   }
   OpenBulletinFiles(gOutputSet, names);
 }
@@ -60,7 +59,7 @@ void MakeBulletins(const FrameStyle& style, TextReader typedText) {
 [[noreturn]] void FinishScreen() {
   ClearScreen();
   MoveCursor(1, 10);
-  Text made = ScreenName(gJob.BulletinBase);
+  Text made = ScreenName(gJob.BulletinBase.View());
   made.Append(" Files made!");
   WriteLine(Centre(made));
   WriteLine(Centre(Text("Thank you for using")));

@@ -43,9 +43,9 @@ void ReadSettingsLines(TextFile& file, SettingsLines& lines) {
 }
 
 const SettingsLines& ReadSettingsFile() {
-  const Text name("QUILL.CFG");
+  const FilePath name("QUILL.CFG");
   // One open: it refuses a folder too, with the errno that FileTrouble shows.
-  if (!OpenTextFile(gConfigFile, name)) FileTrouble(name, SystemCause(errno));
+  if (!OpenTextFile(gConfigFile, name)) FileTrouble(name.View(), SystemCause(errno));
   ReadSettingsLines(gConfigFile, gConfigLines);
   // Everything the run needs of the file is in its lines now.
   close(gConfigFile.descriptor);

@@ -129,12 +129,12 @@ PageText VersionText(std::string_view program) {
 }
 
 void ShowHelp() {
-  WriteOut(STDOUT_FILENO, HelpText(ProgramName()).View(), Text("standard output"));
+  WriteOut(STDOUT_FILENO, HelpText(ProgramName()).View(), "standard output");
   std::exit(0);
 }
 
 void ShowVersion() {
-  WriteOut(STDOUT_FILENO, VersionText(ProgramName()).View(), Text("standard output"));
+  WriteOut(STDOUT_FILENO, VersionText(ProgramName()).View(), "standard output");
   std::exit(0);
 }
 

@@ -10,7 +10,7 @@ SettingsLines SettingsLinesOf(std::string_view bytes) {
   // Static: the reader's buffer is 64 KiB.
   static TextFile file;
   const int descriptor = MemoryFile(bytes);
-  AttachTextFile(file, descriptor, Text("QUILL.CFG"));
+  AttachTextFile(file, descriptor, "QUILL.CFG");
   SettingsLines lines;
   ReadSettingsLines(file, lines);
   close(descriptor);

@@ -50,7 +50,7 @@ MemorySinks::MemorySinks() {
   OpenConsoleEcho();
   for (BulletinFile* file : Files()) {
     file->descriptor = MemoryFile("");
-    file->name = Text("memory");
+    file->name = FilePath("memory");
   }
 }
 

@@ -1,0 +1,47 @@
+#ifndef QUILLPOST_COMMON_FILE_PATH_H_
+#define QUILLPOST_COMMON_FILE_PATH_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/text.h"
+
+// File names as the system takes them: far longer than a Text's 255
+// characters, and never cut. A name that would not fit is marked too long,
+// and whatever opens it refuses it with ENAMETOOLONG, as the system itself
+// would refuse it.
+
+/// A path of up to 4095 bytes (PATH_MAX less its NUL) with a NUL behind it,
+/// held inline.
+struct FilePath {
+  static constexpr std::size_t kCapacity = 4095;
+
+  std::size_t length = 0;
+  /// An Append did not fit: the path is not the whole name it was made from.
+  bool tooLong = false;
+  char chars[kCapacity + 1] = {};
+
+  FilePath() = default;
+  explicit FilePath(std::string_view path) { (void)Append(path); }
+
+  std::string_view View() const { return {chars, length}; }
+  bool Empty() const { return length == 0 && !tooLong; }
+  /// Appends `part`; when it would not fit, the path keeps what it held and
+  /// is marked too long. False then.
+  bool Append(std::string_view part);
+};
+
+/// The folder part of `path` with its slash ("boards/" of "boards/NEWS.ANS",
+/// "/" of "/NEWS"), or "" for a name in the working folder.
+std::string_view FolderPart(std::string_view path);
+
+/// The last part of `path`, behind its last slash ("NEWS.ANS" of
+/// "boards/NEWS.ANS"); "" for a path that ends in a slash.
+std::string_view LeafPart(std::string_view path);
+
+/// `name` where a line has room for `most` bytes of it (at most 255): whole
+/// when it fits, else "..." and as much of its end as fits, from the start
+/// of a UTF-8 character, so that the file's own name stays in view.
+Text ShortName(std::string_view name, int most = Text::kCapacity);
+
+#endif  // QUILLPOST_COMMON_FILE_PATH_H_
