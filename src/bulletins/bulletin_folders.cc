@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bulletins/file_path.h"
 #include "bulletins/file_trouble.h"
 #include "common/fatal.h"
 #include "console/console.h"
@@ -63,9 +62,7 @@ void Lock(const Folder& folder, bool& told) {
 void LockBulletinFolders(const FilePath* const* names, const BulletinTarget* targets, int count) {
   for (int i = 0; i < count; ++i) {
     if (targets[i].way != BulletinWay::kReplace) continue;
-    FilePath path;
-    (void)path.Append(FolderOf(targets[i].path.View()));
-    const int descriptor = open(path.chars, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = openat(targets[i].folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
     if (descriptor < 0 || fstat(descriptor, &status) != 0) {
       FileTrouble(names[i]->View(), SystemCause(errno));

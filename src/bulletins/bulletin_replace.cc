@@ -10,6 +10,7 @@
 #include "bulletins/bulletin_folders.h"
 #include "bulletins/bulletin_target.h"
 #include "bulletins/file_trouble.h"
+#include "bulletins/same_file.h"
 #include "bulletins/temporary_file.h"
 
 namespace {
@@ -19,16 +20,21 @@ constexpr int kBulletins = 3;
 // Colour, mono, plain: the order the bulletins have always been opened in.
 BulletinTarget gTargets[kBulletins];
 
-// A device or a FIFO opens through the links the walk allowed, as it always
-// did, but neither made nor emptied: should a link have been swapped for one
-// to a regular file meanwhile, that file is left untouched.
-std::optional<Text> OpenDirect(BulletinFile& file, const FilePath& name) {
-  const int descriptor = open(name.chars, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return SystemCause(errno);
+// A device or a FIFO opens in the folder the walk found, never through a
+// link, and is neither made nor emptied: should it have been swapped for a
+// regular file meanwhile, that file is left untouched.
+std::optional<Refusal> OpenDirect(BulletinFile& file, const FilePath& name,
+                                  const BulletinTarget& target) {
+  char leaf[Text::kCapacity + 1];
+  leaf[target.leaf.View().copy(leaf, Text::kCapacity)] = '\0';
+  const int descriptor = openat(target.folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return SystemRefusal(errno);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
     close(descriptor);
-    return Text(kChangedFileCause);
+    Refusal refusal;
+    refusal.cause = Text(kChangedFileCause);
+    return refusal;
   }
   file.descriptor = descriptor;
   file.name = name;
@@ -36,34 +42,50 @@ std::optional<Text> OpenDirect(BulletinFile& file, const FilePath& name) {
   return std::nullopt;
 }
 
-std::optional<Text> OpenBulletin(BulletinFile& file, const FilePath& name,
-                                 const BulletinTarget& target) {
+// The run's own copy of a descriptor it was started with, so that closing
+// the bulletin leaves the caller's open.
+std::optional<Refusal> OpenDescriptor(BulletinFile& file, const FilePath& name,
+                                      const BulletinTarget& target) {
+  file.descriptor = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+  if (file.descriptor < 0) return SystemRefusal(errno);
+  file.name = name;
+  file.used = 0;
+  return std::nullopt;
+}
+
+std::optional<Refusal> OpenBulletin(BulletinFile& file, const FilePath& name,
+                                    const BulletinTarget& target) {
   switch (target.way) {
     case BulletinWay::kReplace:
       return CreateTemporaryFile(file, name, target);
     case BulletinWay::kDirect:
-      return OpenDirect(file, name);
-    case BulletinWay::kStandardOutput:
+      return OpenDirect(file, name, target);
+    case BulletinWay::kDescriptor:
       break;
   }
-  if (!CreateBulletinFile(file, name)) return SystemCause(errno);
-  return std::nullopt;
+  return OpenDescriptor(file, name, target);
 }
 
 }  // namespace
 
-void OpenBulletinFiles(OutputSet& out, const BulletinNames& bulletins) {
+void OpenBulletinFiles(OutputSet& out, const BulletinNames& bulletins,
+                       const BulletinSource& source) {
   const FilePath* const names[kBulletins] = {&bulletins.colour, &bulletins.mono, &bulletins.plain};
   BulletinFile* const files[kBulletins] = {&out.ColourFile, &out.MonoFile, &out.PlainFile};
   for (int i = 0; i < kBulletins; ++i) {
-    if (std::optional<Text> cause = FindBulletinTarget(*names[i], gTargets[i])) {
-      FileTrouble(names[i]->View(), *cause);
+    if (std::optional<Refusal> refused = FindBulletinTarget(*names[i], gTargets[i])) {
+      FileTrouble(names[i]->View(), *refused);
     }
   }
+  // A bulletin replaces its file, so one that is the source, or an earlier
+  // bulletin, is refused before anything is made.
+  Text cause;
+  const int colliding = CollidingBulletin(source.name, source.descriptor, gTargets, cause);
+  if (colliding >= 0) FileTrouble(names[colliding]->View(), cause);
   LockBulletinFolders(names, gTargets, kBulletins);
   for (int i = 0; i < kBulletins; ++i) {
-    if (std::optional<Text> cause = OpenBulletin(*files[i], *names[i], gTargets[i])) {
-      FileTrouble(names[i]->View(), *cause);
+    if (std::optional<Refusal> refused = OpenBulletin(*files[i], *names[i], gTargets[i])) {
+      FileTrouble(names[i]->View(), *refused);
     }
   }
 }

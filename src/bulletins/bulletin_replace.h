@@ -1,6 +1,8 @@
 #ifndef QUILLPOST_BULLETINS_BULLETIN_REPLACE_H_
 #define QUILLPOST_BULLETINS_BULLETIN_REPLACE_H_
 
+#include <string_view>
+
 #include "bulletins/output_set.h"
 #include "common/file_path.h"
 
@@ -27,14 +29,22 @@ struct BulletinNames {
   const FilePath& plain;
 };
 
+/// The text the bulletins are made from, which none of them may overwrite:
+/// its name (empty for standard input) and the descriptor it is open on.
+struct BulletinSource {
+  std::string_view name;
+  int descriptor;
+};
+
 /// Opens the colour, mono and plain bulletins `names` in `out`: finds each
-/// one's file and whether it may be written (FindBulletinTarget), refusing
-/// before anything is made; waits for any other run that replaces bulletins
-/// in the same folders (LockBulletinFolders); then opens each, a regular file
-/// as a new temporary file beside it. A failure ends the run through
-/// FileTrouble with the bulletin's name, and every temporary file made by
-/// then is removed.
-void OpenBulletinFiles(OutputSet& out, const BulletinNames& names);
+/// one's file and whether it may be written (FindBulletinTarget), and
+/// refuses one that would overwrite the source or another bulletin
+/// (CollidingBulletin), before anything is made; waits for any other run
+/// that replaces bulletins in the same folders (LockBulletinFolders); then
+/// opens each, a regular file as a new temporary file beside it. A failure
+/// ends the run through FileTrouble with the bulletin's name, and every
+/// temporary file made by then is removed.
+void OpenBulletinFiles(OutputSet& out, const BulletinNames& names, const BulletinSource& source);
 
 /// Finishes the bulletins in the order plain, mono, colour (each flushed,
 /// synced and closed), then renames the new files onto their names and syncs

@@ -6,15 +6,18 @@
 
 #include <sys/types.h>
 
-#include "bulletins/file_path.h"
+#include "common/file_path.h"
 #include "common/text.h"
+#include "common/trusted_path.h"
 
 /// How a bulletin reaches its file.
 enum class BulletinWay {
-  /// The empty name: standard output, written as it stands.
-  kStandardOutput,
-  /// A device or a FIFO, which cannot be replaced: opened by its name and
-  /// written as it stands.
+  /// Standard output (the empty name), or another descriptor the program
+  /// was started with (/dev/stdout, /dev/fd/N): written as it stands, where
+  /// the caller opened it.
+  kDescriptor,
+  /// A character device or a FIFO, which cannot be replaced: opened in its
+  /// folder and written as it stands.
   kDirect,
   /// A regular file, old or still to be made: a new file takes its place
   /// once it is complete.
@@ -27,28 +30,42 @@ inline constexpr std::string_view kChangedFileCause = "it changed while it was b
 
 /// Where a bulletin name leads, its symbolic links followed.
 struct BulletinTarget {
-  BulletinWay way = BulletinWay::kStandardOutput;
-  /// kReplace: the name the new file is renamed onto, past every link.
-  FilePath path;
-  /// kReplace: an old file is there, and the new one takes its mode, group
-  /// and owner.
+  BulletinWay way = BulletinWay::kDescriptor;
+  /// kDescriptor: the descriptor named.
+  int descriptor = -1;
+  /// kDirect, kReplace: the folder the file is (or will be) in, open for
+  /// looking names up, and its name there.
+  int folder = -1;
+  Text leaf;
+  /// kReplace: an old file is there, open for writing on `old`, and the new
+  /// one takes its mode, owners and attributes.
   bool exists = false;
+  int old = -1;
   mode_t mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
+  /// What the file is, for telling whether two names are one file: the
+  /// file's device and inode, or for a file still to be made its folder's,
+  /// with `leaf`.
+  dev_t device = 0;
+  ino_t inode = 0;
+  /// Writing it loses nothing another file held: a device, a pipe, a
+  /// terminal.
+  bool harmless = false;
+  /// Writes to it may wait for a reader (a FIFO, a pipe, a terminal).
+  bool waits = false;
 };
 
 /// Finds where the bulletin `name` leads and whether the run may write it,
-/// changing nothing: each symbolic link on the way is followed only when
-/// MayFollowLink allows it, and an old file must open for writing, so that a
-/// read-only one or a directory is refused as before. The cause for
-/// FileTrouble when the bulletin may not be written.
-std::optional<Text> FindBulletinTarget(const FilePath& name, BulletinTarget& target);
-
-/// The name that `name` leads to once every symbolic link at its end is
-/// followed, whoever owns it (`name` itself when it is no link), and whether
-/// it is there: for comparing the files that bulletins would replace. False
-/// when a link cannot be read or leads too far.
-bool FollowLinks(std::string_view name, FilePath& end);
+/// changing nothing: its links are followed as FindName follows them; for a
+/// run as root, its folder must be one that only root may change; only a
+/// regular file, a character device or a FIFO is a bulletin; an old file
+/// must open for writing, so that a read-only one or a directory is refused
+/// as before. The empty name, /dev/stdout, /dev/stderr, /dev/stdin,
+/// /dev/fd/N and /proc/self/fd/N are the descriptors the program was started
+/// with, which must be open for writing. The refusal for FileTrouble when the
+/// bulletin may not be written; descriptors in `target` stay open for the
+/// run.
+std::optional<Refusal> FindBulletinTarget(const FilePath& name, BulletinTarget& target);
 
 #endif  // QUILLPOST_BULLETINS_BULLETIN_TARGET_H_

@@ -1,15 +1,36 @@
 #include "bulletins/file_trouble.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "common/report.h"
 #include "common/shell_quote.h"
 #include "console/console.h"
 
-void FileTrouble(std::string_view name, const Text& cause) {
+namespace {
+
+// Draws `text` centred from `row` on, broken at its blanks into lines that
+// the screen holds with a column to spare on each side; the row behind the
+// last.
+int CentreLines(int row, const Text& text) {
+  constexpr std::size_t kWidest = 78;
+  char lines[Text::kCapacity];
+  const std::size_t length = text.View().copy(lines, sizeof lines);
+  BreakLines(lines, length, kWidest);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i == length || lines[i] == '\n') {
+      CentreAt(row++, Text(std::string_view(lines + start, i - start)));
+      start = i + 1;
+    }
+  }
+  return row;
+}
+
+[[noreturn]] void ShowFileTrouble(std::string_view name, const Text& cause,
+                                  std::string_view wayOut) {
   if (!ConsoleStarted()) {
     ReportLine({QuotedName(name).View(), ": ", QuotedSentence(cause.View()).View()});
+    if (!wayOut.empty()) ReportLine({wayOut});
     std::exit(kFileTroubleExit);
   }
   ClearScreen();
@@ -19,7 +40,8 @@ void FileTrouble(std::string_view name, const Text& cause) {
   trouble.Append(ScreenName(name.empty() ? "-" : name));
   // The cause goes first, so that the cursor ends behind "Terminating
   // Program" as it always has.
-  CentreAt(13, ScreenName(cause.View()));
+  const int below = CentreLines(13, ScreenName(cause.View()));
+  if (!wayOut.empty()) CentreLines(below + 1, ScreenName(wayOut));
   CentreAt(10, trouble);
   CentreAt(11, Text("Terminating Program"));
   Beep();
@@ -28,6 +50,12 @@ void FileTrouble(std::string_view name, const Text& cause) {
   std::exit(kFileTroubleExit);
 }
 
-// The program never sets a locale, so these are the C library's English
-// words, the same on every machine.
-Text SystemCause(int errorNumber) { return Text(std::strerror(errorNumber)); }
+}  // namespace
+
+void FileTrouble(std::string_view name, const Text& cause) { ShowFileTrouble(name, cause, {}); }
+
+void FileTrouble(std::string_view name, const Refusal& refusal) {
+  if (refusal.changer == Changer::kRootAlone) ShowFileTrouble(name, refusal.cause, {});
+  const WayOut wayOut = RootWayOut(refusal, name);
+  ShowFileTrouble(name, refusal.cause, wayOut.View());
+}

@@ -4,18 +4,22 @@
 #include <string_view>
 
 #include "common/fatal.h"
+#include "common/file_path.h"
 #include "common/text.h"
+#include "common/trusted_path.h"
 
 /// The fatal file error screen for `name`: rows 10 and 11 red on black, row
-/// 13 the `cause` in the same colours, a beep, five seconds, then exit code
+/// 13 the `cause` in the same colours (a cause too long for a row goes on
+/// in the rows below, broken at its blanks), a beep, five seconds, then exit code
 /// 252; before the console starts, `<program>: <name>: <cause>` on standard
 /// error instead, quoted for the shell. Nothing is closed; the new files of
 /// an unfinished run go with the exit (RunCleanUp), and the old bulletins
 /// stay.
 [[noreturn]] void FileTrouble(std::string_view name, const Text& cause);
 
-/// The system's words for the failure `errorNumber` of an open, e.g. "No
-/// such file or directory", as the cause for FileTrouble.
-Text SystemCause(int errorNumber);
+/// FileTrouble for a refused file: its cause, and for one that a run as root
+/// does not trust, the way out (RootWayOut) as a line of its own behind it,
+/// on the screen a row below the cause.
+[[noreturn]] void FileTrouble(std::string_view name, const Refusal& refusal);
 
 #endif  // QUILLPOST_BULLETINS_FILE_TROUBLE_H_

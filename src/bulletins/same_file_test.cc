@@ -1,5 +1,7 @@
 #include "bulletins/same_file.h"
 
+#include <optional>
+
 #include <string>
 
 #include <fcntl.h>
@@ -25,11 +27,19 @@ class CollidingBulletinTest : public testing::Test {
   // The name refused and why, as "name: cause".
   std::optional<std::string> Colliding(const std::string& colour, const std::string& mono,
                                        const std::string& plain) {
-    const FilePath names[] = {FilePath(colour), FilePath(mono), FilePath(plain)};
-    std::optional<Collision> collision =
-        CollidingBulletin("NEWS", source_, {names[0], names[1], names[2]});
-    if (!collision) return std::nullopt;
-    return std::string(collision->name.View()) + ": " + std::string(collision->cause.View());
+    const std::string names[] = {colour, mono, plain};
+    BulletinTarget targets[3];
+    for (int i = 0; i < 3; ++i) {
+      if (FindBulletinTarget(FilePath(names[i]), targets[i])) return "refused " + names[i];
+    }
+    Text cause;
+    const int colliding = CollidingBulletin("NEWS", source_, targets, cause);
+    for (const BulletinTarget& target : targets) {
+      close(target.folder);
+      close(target.old);
+    }
+    if (colliding < 0) return std::nullopt;
+    return names[colliding] + ": " + std::string(cause.View());
   }
 
   ScratchFolder scratch_{"same"};

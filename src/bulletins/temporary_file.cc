@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bulletins/file_path.h"
-#include "bulletins/file_trouble.h"
+#include "bulletins/old_attributes.h"
+#include "bulletins/temporary_name.h"
 #include "common/fatal.h"
 
 namespace {
@@ -22,12 +22,14 @@ constexpr int kMostFiles = 3;
 constexpr std::uint32_t kMostAttempts = 100;
 
 struct Temporary {
-  FilePath path;
-  FilePath target;
+  // The folder both names are in, which stays open for the run.
+  int folder = -1;
+  char leaf[Text::kCapacity + 1] = {};
+  char target[Text::kCapacity + 1] = {};
   FilePath name;
   int descriptor = -1;
   bool finished = false;
-  // The file exists under `path`; read by the clean-up, which may run in a
+  // The file exists under `leaf`; read by the clean-up, which may run in a
   // signal handler.
   volatile std::sig_atomic_t live = 0;
 };
@@ -35,13 +37,13 @@ struct Temporary {
 Temporary gTemporaries[kMostFiles];
 int gCount = 0;
 
-// Async-signal-safe: unlink only, on paths made before the files.
+// Async-signal-safe: unlinkat only, on names made before the files.
 void RemoveTemporaryFiles() {
   const int savedErrno = errno;
   for (Temporary& temporary : gTemporaries) {
     if (temporary.live != 0) {
       temporary.live = 0;
-      unlink(temporary.path.chars);
+      unlinkat(temporary.folder, temporary.leaf, 0);
     }
   }
   errno = savedErrno;
@@ -73,32 +75,26 @@ Temporary* TemporaryOf(const BulletinFile& file) {
   return nullptr;
 }
 
-// The old bulletin's mode and owners on the new file. A user may give a file
-// only a group of their own, and only root may give it another owner; what
-// the system refuses stays the run's own, as when an editor saves a file.
-void TakeOldOwnership(int descriptor, const BulletinTarget& target) {
-  const uid_t owner = geteuid() == 0 ? target.owner : static_cast<uid_t>(-1);
-  if (fchown(descriptor, owner, target.group) != 0 && owner != static_cast<uid_t>(-1)) {
-    (void)!fchown(descriptor, static_cast<uid_t>(-1), target.group);
-  }
-  // After the owners, since a change of owner clears the set-id bits.
-  (void)!fchmod(descriptor, target.mode);
+void CopyName(char (&to)[Text::kCapacity + 1], const Text& name) {
+  to[name.View().copy(to, Text::kCapacity)] = '\0';
 }
 
-Text CreationCause(const BulletinTarget& target, int error) {
-  if (!target.exists) return SystemCause(error);
-  Text cause("no new file can be made beside it: ");
-  cause.Append(SystemCause(error));
-  return cause;
+Refusal CreationRefusal(const BulletinTarget& target, int error) {
+  if (!target.exists) return SystemRefusal(error);
+  Refusal refusal;
+  refusal.cause = Text("no new file can be made beside it: ");
+  refusal.cause.Append(SystemCause(error));
+  return refusal;
 }
 
 }  // namespace
 
-std::optional<Text> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
-                                        const BulletinTarget& target) {
-  if (gCount == kMostFiles) return SystemCause(EMFILE);
+std::optional<Refusal> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
+                                           const BulletinTarget& target) {
+  if (gCount == kMostFiles) return SystemRefusal(EMFILE);
   Temporary& temporary = gTemporaries[gCount];
-  temporary.target = target.path;
+  temporary.folder = target.folder;
+  CopyName(temporary.target, target.leaf);
   temporary.name = name;
   if (gCount == 0) SetCleanUp(RemoveTemporaryFiles);
   // A new bulletin is made as it always was; an old one's replacement is the
@@ -107,22 +103,20 @@ std::optional<Text> CreateTemporaryFile(BulletinFile& file, const FilePath& name
   const auto processId = static_cast<std::uint32_t>(getpid());
   int descriptor = -1;
   for (std::uint32_t attempt = 1; descriptor < 0; ++attempt) {
-    if (!TemporaryPath(target.path.View(), processId, attempt, temporary.path)) {
-      return CreationCause(target, ENAMETOOLONG);
-    }
+    CopyName(temporary.leaf, TemporaryLeaf(target.leaf.View(), processId, attempt));
     int error = 0;
     {
       SignalsHeld held;
-      descriptor = open(temporary.path.chars,
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+      descriptor = openat(target.folder, temporary.leaf,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
       error = errno;
       if (descriptor >= 0) temporary.live = 1;
     }
     if (descriptor < 0 && (error != EEXIST || attempt == kMostAttempts)) {
-      return CreationCause(target, error);
+      return CreationRefusal(target, error);
     }
   }
-  if (target.exists) TakeOldOwnership(descriptor, target);
+  if (target.exists) TakeOldAttributes(target.old, descriptor, target);
   temporary.descriptor = descriptor;
   temporary.finished = false;
   ++gCount;
@@ -149,7 +143,7 @@ void PutTemporaryFilesInPlace() {
   for (int i = 0; i < gCount; ++i) {
     Temporary& temporary = gTemporaries[i];
     if (temporary.live == 0 || !temporary.finished) continue;
-    if (rename(temporary.path.chars, temporary.target.chars) != 0) {
+    if (renameat(temporary.folder, temporary.leaf, temporary.folder, temporary.target) != 0) {
       RunTimeError(errno, temporary.name.View());
     }
     temporary.live = 0;

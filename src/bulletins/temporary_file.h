@@ -12,14 +12,14 @@
 // file beside it, which takes its name only once it is complete and on the
 // disk. Until then every way out of the process removes the new files.
 
-/// Opens `file`, reported as `name`, on a new temporary file beside the
-/// kReplace `target` (TemporaryPath; created exclusively and never through a
-/// link) with the old file's mode, and its group and owner as far as the
-/// system allows, or 0666 less the umask for a new bulletin. From here on
-/// the file is removed on every way out until PutTemporaryFilesInPlace. The
-/// cause for FileTrouble when it cannot be made.
-std::optional<Text> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
-                                        const BulletinTarget& target);
+/// Opens `file`, reported as `name`, on a new temporary file in the folder
+/// of the kReplace `target` (TemporaryLeaf; created exclusively and never
+/// through a link) with the old file's access (TakeOldAttributes), or 0666
+/// less the umask for a new bulletin. From here on the file is removed on
+/// every way out until PutTemporaryFilesInPlace. The refusal for FileTrouble
+/// when it cannot be made.
+std::optional<Refusal> CreateTemporaryFile(BulletinFile& file, const FilePath& name,
+                                           const BulletinTarget& target);
 
 /// Flushes and closes `file`, handing a temporary file's bytes to the disk
 /// (fsync) first; a failure ends the run with its error number.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bulletins/temporary_name.h"
+
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -33,6 +35,14 @@ std::string Bytes(const std::string& path) {
   return bytes.str();
 }
 
+// The hidden name this process writes the replacement of `path` under.
+std::string HiddenPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.substr(0, slash + 1) +
+         std::string(
+             TemporaryLeaf(path.substr(slash + 1), static_cast<std::uint32_t>(getpid()), 1).View());
+}
+
 // Makes the replacement of `path` and writes "new" to it; 0 when it is there
 // under its hidden name, as the exit code of a death test.
 int StartReplacing(const std::string& path, BulletinFile& file) {
@@ -44,9 +54,7 @@ int StartReplacing(const std::string& path, BulletinFile& file) {
   std::memcpy(file.buffer, "new", 3);
   file.used = 3;
   FlushBulletinFile(file);
-  FilePath temporary;
-  if (!TemporaryPath(path, static_cast<std::uint32_t>(getpid()), 1, temporary)) return 2;
-  return access(temporary.chars, F_OK) == 0 ? 0 : 3;
+  return access(HiddenPath(path).c_str(), F_OK) == 0 ? 0 : 3;
 }
 
 }  // namespace
@@ -93,9 +101,8 @@ TEST(TemporaryFileDeathTest, PassesOverALeftFile) {
   EXPECT_EXIT(
       {
         static BulletinFile file;
-        FilePath left;
-        if (!TemporaryPath(path, static_cast<std::uint32_t>(getpid()), 1, left)) std::exit(1);
-        std::ofstream(left.chars) << "left";
+        const std::string left = HiddenPath(path);
+        std::ofstream(left) << "left";
         BulletinTarget target;
         if (FindBulletinTarget(FilePath(path), target) ||
             CreateTemporaryFile(file, FilePath("NEWS"), target)) {
@@ -103,7 +110,7 @@ TEST(TemporaryFileDeathTest, PassesOverALeftFile) {
         }
         FinishBulletinFile(file);
         PutTemporaryFilesInPlace();
-        std::exit(Bytes(left.chars) == "left" ? 0 : 3);
+        std::exit(Bytes(left) == "left" ? 0 : 3);
       },
       testing::ExitedWithCode(0), "");
   const std::vector<std::string> names = Names(scratch.Path());

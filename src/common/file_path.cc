@@ -1,6 +1,7 @@
 #include "common/file_path.h"
 
 #include <cstring>
+#include <initializer_list>
 
 bool FilePath::Append(std::string_view part) {
   if (tooLong || part.size() > kCapacity - length) {
@@ -19,6 +20,36 @@ std::string_view FolderPart(std::string_view path) {
 }
 
 std::string_view LeafPart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
+namespace {
+
+// "12" of "12" alone; -1 for anything else, empty or past any descriptor.
+int DescriptorNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+int DescriptorNamed(std::string_view name) {
+  if (name.empty() || name == "/dev/stdout") return 1;
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stderr") return 2;
+  for (std::string_view folder :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (name.starts_with(folder)) return DescriptorNumber(name.substr(folder.size()));
+  }
+  return -1;
+}
+
+// The program never sets a locale, so these are the C library's English
+// words, the same on every machine.
+Text SystemCause(int errorNumber) { return Text(std::strerror(errorNumber)); }
 
 Text ShortName(std::string_view name, int most) {
   const auto room = static_cast<std::size_t>(most);

@@ -39,6 +39,18 @@ std::string_view FolderPart(std::string_view path);
 /// "boards/NEWS.ANS"); "" for a path that ends in a slash.
 std::string_view LeafPart(std::string_view path);
 
+/// The descriptor that `name` stands for: 0, 1 or 2 for /dev/stdin,
+/// /dev/stdout and /dev/stderr (and 1 for the empty name, which stands for
+/// standard output where a file is written); N for /dev/fd/N and
+/// /proc/self/fd/N; -1 for any other name. The system would open such a name
+/// anew rather than use the descriptor, which loses where the caller opened
+/// it (for appending, say), and cannot for a pipe's.
+int DescriptorNamed(std::string_view name);
+
+/// The system's words for the failure `errorNumber` of an open, e.g. "No
+/// such file or directory", as the cause for FileTrouble.
+Text SystemCause(int errorNumber);
+
 /// `name` where a line has room for `most` bytes of it (at most 255): whole
 /// when it fits, else "..." and as much of its end as fits, from the start
 /// of a UTF-8 character, so that the file's own name stays in view.

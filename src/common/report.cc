@@ -28,6 +28,22 @@ std::string_view ProgramName() { return gProgramName; }
 
 namespace {
 
+int gArgumentCount = 0;
+const char* const* gArguments = nullptr;
+
+}  // namespace
+
+void SetCommandLine(int argc, const char* const* argv) {
+  gArgumentCount = argc;
+  gArguments = argv;
+}
+
+int CommandWordCount() { return gArgumentCount; }
+
+std::string_view CommandWord(int index) { return gArguments[index]; }
+
+namespace {
+
 // Room for a whole path quoted, and the words around it; kept off the stack.
 char gLine[24001];
 

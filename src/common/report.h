@@ -15,6 +15,14 @@ void SetProgramName(const char* argv0);
 /// in a NUL, for printf.
 std::string_view ProgramName();
 
+/// Keeps the `argc` words the program was started with, its name first, for
+/// a message that says how to run it again; `argv` must last as long as the
+/// run, as main's does.
+void SetCommandLine(int argc, const char* const* argv);
+/// How many words SetCommandLine kept (0 before it), and word `index`.
+int CommandWordCount();
+std::string_view CommandWord(int index);
+
 /// The program's name, ": ", the parts and a line end on standard error, in
 /// one write; a message that cannot be written is dropped, since there is
 /// nowhere left to say so. A message of more than 24,000 bytes is cut. A name

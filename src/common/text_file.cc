@@ -94,6 +94,38 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
   return n;
 }
 
+// Opens `name` for reading as a run trusts it, with `flags` besides
+// O_RDONLY: the descriptor, or -1 and why. For a run as root a file that
+// anyone else may change is refused, or, with `distrusted`, opened and the
+// refusal left there.
+int OpenForReading(const FilePath& name, int flags, Refusal& refusal,
+                   std::optional<Refusal>* distrusted) {
+  const int descriptor = OpenTrusted(name, flags, refusal);
+  if (descriptor < 0) return -1;
+  // A directory opens on Linux but holds no text: it counts as a file that
+  // cannot be opened, as it does everywhere else.
+  struct stat status;
+  std::optional<Refusal> refused;
+  if (fstat(descriptor, &status) != 0) {
+    refused = SystemRefusal(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = SystemRefusal(EISDIR);
+  } else if (std::optional<Refusal> distrust =
+                 S_ISREG(status.st_mode) ? RootDistrust(status, false, geteuid()) : std::nullopt) {
+    if (distrusted != nullptr) {
+      *distrusted = distrust;
+    } else {
+      refused = distrust;
+    }
+  }
+  if (refused) {
+    close(descriptor);
+    refusal = *refused;
+    return -1;
+  }
+  return descriptor;
+}
+
 }  // namespace
 
 void SetInputWait(InputWait wait) { gInputWait = wait; }
@@ -107,40 +139,29 @@ void AttachTextFile(TextFile& file, int descriptor, std::string_view name) {
   file.typed = nullptr;
 }
 
-int OpenForReading(const FilePath& name, int flags) {
-  if (name.tooLong) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  int descriptor = open(name.chars, O_RDONLY | flags);
-  if (descriptor < 0) return -1;
-  // A directory opens on Linux but holds no text: it counts as a file that
-  // cannot be opened, as it does everywhere else.
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-    close(descriptor);
-    errno = error;
-    return -1;
-  }
-  return descriptor;
-}
-
-bool OpenTextFile(TextFile& file, const FilePath& name, TextReader typedReader) {
+std::optional<Refusal> OpenTextFile(TextFile& file, const FilePath& name, TextReader typedReader,
+                                    std::optional<Refusal>* distrusted) {
   if (name.Empty()) {
     AttachTextFile(file, STDIN_FILENO, {});
     file.typed = typedReader;
-    return true;
+    return std::nullopt;
+  }
+  const int named = DescriptorNamed(name.View());
+  if (named >= 0 && !name.tooLong) {
+    if (std::optional<Refusal> refused = CallersDescriptor(named, false)) return refused;
+    AttachTextFile(file, named, name.View());
+    return std::nullopt;
   }
   // A FIFO with no writer yet would hold a blocking open until one comes, deaf
   // to everything; opened without blocking, it is waited for at each read.
   // (A read before any writer came would find the end at once, but the wait
   // polls, and poll holds that end back until a writer has been and gone.)
-  const int descriptor =
-      OpenForReading(name, O_NOCTTY | O_CLOEXEC | (gInputWait != nullptr ? O_NONBLOCK : 0));
-  if (descriptor < 0) return false;
+  Refusal refusal;
+  const int descriptor = OpenForReading(
+      name, O_NOCTTY | O_CLOEXEC | (gInputWait != nullptr ? O_NONBLOCK : 0), refusal, distrusted);
+  if (descriptor < 0) return refusal;
   AttachTextFile(file, descriptor, name.View());
-  return true;
+  return std::nullopt;
 }
 
 bool AtTextEnd(TextFile& file) { return !Fill(file) || file.buffer[file.start] == kEndOfFile; }
@@ -188,11 +209,14 @@ bool FileExists(const FilePath& name) {
   return true;
 }
 
-bool FileReadable(const FilePath& name) {
-  if (name.Empty()) return true;
+std::optional<Refusal> ReadRefusal(const FilePath& name) {
+  if (name.Empty()) return std::nullopt;
+  const int named = DescriptorNamed(name.View());
+  if (named >= 0 && !name.tooLong) return CallersDescriptor(named, false);
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
-  const int descriptor = OpenForReading(name, O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  Refusal refusal;
+  const int descriptor = OpenForReading(name, O_NOCTTY | O_NONBLOCK | O_CLOEXEC, refusal, nullptr);
+  if (descriptor < 0) return refusal;
   close(descriptor);
-  return true;
+  return std::nullopt;
 }

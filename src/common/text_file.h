@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/file_path.h"
 #include "common/text.h"
+#include "common/trusted_path.h"
 
 /// Reads typed text as read(2) does: at least one byte, 0 at the end of the
 /// text; it ends the run itself on a failure. The console provides one for
@@ -46,19 +48,17 @@ struct TextFile {
   unsigned char buffer[kBufferSize];
 };
 
-/// Opens `name` for reading with `flags` besides O_RDONLY: the descriptor, or
-/// -1 when it cannot be opened or is a directory (errno says why, EISDIR for
-/// a directory, which opens on Linux but holds no text, ENAMETOOLONG for a
-/// name that was too long to hold).
-int OpenForReading(const FilePath& name, int flags);
-
 /// Opens `name` for reading; the empty name is standard input, read through
-/// `typedReader` when one is given. False when the file cannot be opened or is
-/// a directory (errno says why, EISDIR for a directory); nothing is reported.
+/// `typedReader` when one is given. None when it opened; else why not (the
+/// system's words, EISDIR for a directory, a link another user owns, and for
+/// a run as root a file that anyone else may change, as OpenTrusted and
+/// RootDistrust say); nothing is reported. With `distrusted`, a file that
+/// root may not trust opens all the same, and the refusal is left there.
 /// With an InputWait registered it never blocks: a FIFO is waited for at the
 /// first read instead.
-[[nodiscard]] bool OpenTextFile(TextFile& file, const FilePath& name,
-                                TextReader typedReader = nullptr);
+[[nodiscard]] std::optional<Refusal> OpenTextFile(TextFile& file, const FilePath& name,
+                                                  TextReader typedReader = nullptr,
+                                                  std::optional<Refusal>* distrusted = nullptr);
 
 /// Reads from an already open descriptor (tests, standard input).
 void AttachTextFile(TextFile& file, int descriptor, std::string_view name);
@@ -95,10 +95,9 @@ Text ReadTextLine(TextFile& file);
 /// does): a read-only file or a directory counts as absent.
 bool FileExists(const FilePath& name);
 
-/// True when `name` opens for reading and is no directory (the empty name
-/// always does): the probe for a file that is only read, so a read-only file
-/// or another user's readable one is present. When false, errno says why
-/// (EISDIR for a directory).
-bool FileReadable(const FilePath& name);
+/// Why `name` would not open as OpenTextFile opens it (the empty name always
+/// does); none when it would: the probe for a file that is only read, so a
+/// read-only file or another user's readable one is present.
+std::optional<Refusal> ReadRefusal(const FilePath& name);
 
 #endif  // QUILLPOST_COMMON_TEXT_FILE_H_

@@ -173,8 +173,8 @@ TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
   const std::string writeOnly = MakeFile("wo", 0222);
   const std::string fifo = folder_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  // What errno says when the probe fails, for the cause on the screen; 0
-  // for a readable file.
+  // The system's failure whose words the probe gives as its cause, for the
+  // screen; 0 for a readable file.
   const struct {
     std::string name;
     int error;
@@ -189,17 +189,20 @@ TEST_F(FileExistsTest, WhatOpensForReadingIsReadableWhoeverOwnsIt) {
       {folder_, EISDIR},
   };
   // Root may read anything, so the probe runs as an unprivileged user, to
-  // whom the files made here belong to someone else; the exit status answers.
+  // whom the files made here belong to someone else; the exit status answers:
+  // 0 for the cause expected, 1 for another.
   for (const auto& c : cases) {
     pid_t child = fork();
     if (child == 0) {
       if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-      _exit(FileReadable(FilePath(c.name)) ? 0 : errno);
+      const std::optional<Refusal> refused = ReadRefusal(FilePath(c.name));
+      _exit(c.error == 0 ? refused.has_value()
+                         : !refused.has_value() || !(refused->cause == SystemCause(c.error)));
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.error) << '"' << c.name << '"';
+    EXPECT_EQ(WEXITSTATUS(status), 0) << '"' << c.name << '"';
   }
 }
 
@@ -250,7 +253,7 @@ TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
   gInputWaits = 0;
   static TextFile file;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(OpenTextFile(file, FilePath(fifo)));
+  ASSERT_FALSE(OpenTextFile(file, FilePath(fifo)).has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
       << "the open waited for a writer";
   // No writer yet is not the end of the text.

@@ -52,7 +52,7 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
 
 TEST(BulletinRoundTrip, OwnBulletinsAsTheTextMakeTheGoldenFiles) {
   static TextFile file;
-  ASSERT_TRUE(OpenTextFile(file, FilePath(kGolden + "QUILL.CFG")));
+  ASSERT_FALSE(OpenTextFile(file, FilePath(kGolden + "QUILL.CFG")).has_value());
   static SettingsLines lines;
   ReadSettingsLines(file, lines);
   close(file.descriptor);
@@ -62,7 +62,7 @@ TEST(BulletinRoundTrip, OwnBulletinsAsTheTextMakeTheGoldenFiles) {
 
   // The sinks' buffers are too large for the stack.
   const auto sinks = std::make_unique<MemorySinks>();
-  ASSERT_TRUE(OpenTextFile(file, FilePath(kGolden + "AGAIN")));
+  ASSERT_FALSE(OpenTextFile(file, FilePath(kGolden + "AGAIN")).has_value());
   // The golden files' date and time.
   for (const BulletinLine& line :
        ComposeHeader(*settings, frame, Text("03-05-1995"), Text("09:04:12"))) {

@@ -96,7 +96,7 @@ TEST(ParseSettings, NamesMayBeUtf8WhileNumbersAndSuffixesStayBytes) {
 namespace {
 
 // The reason ParseSettings gives for refusing `bytes`, and the line it names.
-std::pair<int, std::string> Refusal(const std::string& bytes) {
+std::pair<int, std::string> Refused(const std::string& bytes) {
   SettingsFault fault;
   EXPECT_FALSE(ParseSettings(SettingsLinesOf(bytes), &fault).has_value());
   return {fault.line, std::string(fault.reason.View())};
@@ -164,7 +164,7 @@ TEST(ParseSettings, TakesNumbersInTheirRangesAndSaysWhyItRefusesOne) {
     if (c.reason.empty()) {
       EXPECT_TRUE(Parse(Config(lines))) << "line " << c.line + 1 << " \"" << c.value << '"';
     } else {
-      EXPECT_EQ(Refusal(Config(lines)), std::make_pair(c.line + 1, c.reason)) << c.value;
+      EXPECT_EQ(Refused(Config(lines)), std::make_pair(c.line + 1, c.reason)) << c.value;
     }
   }
 }
@@ -186,7 +186,7 @@ TEST(ParseSettings, SaysHowManyLinesAShortFileHas) {
       // clang-format on
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Refusal(c.bytes), std::make_pair(c.line, c.reason)) << c.bytes;
+    EXPECT_EQ(Refused(c.bytes), std::make_pair(c.line, c.reason)) << c.bytes;
   }
 }
 

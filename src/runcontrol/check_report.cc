@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bulletins/bulletin_target.h"
 #include "bulletins/file_trouble.h"
 #include "common/cp437.h"
 #include "common/decimal.h"
@@ -17,7 +18,9 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "composer/text_check.h"
+#include "config/parse_settings.h"
 #include "config/settings_check.h"
+#include "runcontrol/job.h"
 #include "runcontrol/settings_file.h"
 
 namespace {
@@ -59,10 +62,45 @@ struct Report {
 Report gReport;
 TextFile gText;
 
+// A file that a run would refuse: "FAULT  NAME: cause", and the way out
+// under it when root may not trust the file.
+void ReportRefusal(std::string_view name, const Refusal& refusal) {
+  gReport.Raw("FAULT  ");
+  gReport.Raw(QuotedName(name).View());
+  gReport.Raw(": ");
+  gReport.Line(refusal.cause);
+  if (refusal.changer == Changer::kRootAlone) return;
+  const WayOut wayOut = RootWayOut(refusal, name);
+  gReport.Raw("       ");
+  gReport.Raw(QuotedSentence(wayOut.View()).View());
+  gReport.Raw("\n");
+}
+
+// Each bulletin that a run would refuse before it makes anything, as a
+// FAULT line; true when none would be.
+bool ReportBulletins(const SettingsLines& lines, const CommandLine& line) {
+  const std::optional<Settings> settings = ParseSettings(lines, nullptr);
+  if (!settings) return true;
+  Job job;
+  job.BulletinBase = FilePath(line.hasOutput ? line.output : line.source);
+  ComposeBulletinNames(job, *settings);
+  bool accepted = true;
+  for (const FilePath* name : {&job.ColourFileName, &job.MonoFileName, &job.PlainFileName}) {
+    BulletinTarget target;
+    if (std::optional<Refusal> refused = FindBulletinTarget(*name, target)) {
+      ReportRefusal(name->View(), *refused);
+      accepted = false;
+    }
+  }
+  return accepted;
+}
+
 // Reads the text as a run reads it and reports each line that will not show
 // as written. True when every line fits.
-bool ReportText(const FilePath& source) {
-  if (!OpenTextFile(gText, source)) FileTrouble(source.View(), SystemCause(errno));
+bool ReportText(const FilePath& source, std::optional<Refusal>& distrusted) {
+  if (std::optional<Refusal> refused = OpenTextFile(gText, source, nullptr, &distrusted)) {
+    FileTrouble(source.View(), *refused);
+  }
   // The name as the user gave it, quoted where it must be; in front of each
   // line that does not fit `<name>:<number>: `, as compilers name a place,
   // so that an editor can go there.
@@ -107,13 +145,22 @@ bool ReportText(const FilePath& source) {
 }  // namespace
 
 void ShowCheck(const CommandLine& line) {
-  const SettingsCheck check = CheckSettings(ReadSettingsFile(), line.hasOutput);
+  std::optional<Refusal> configDistrusted;
+  const SettingsLines& lines = ReadSettingsFile(&configDistrusted);
+  const SettingsCheck check = CheckSettings(lines, line.hasOutput);
   for (const Text& report : check.lines) gReport.Line(report);
   gReport.Line(CheckVerdict(check));
+  if (configDistrusted) ReportRefusal("QUILL.CFG", *configDistrusted);
   // Said before the text is opened, which may fail and end the process.
   gReport.Flush();
-  const bool fits = !line.hasSource || ReportText(FilePath(line.source));
+  std::optional<Refusal> textDistrusted;
+  const bool fits = !line.hasSource || ReportText(FilePath(line.source), textDistrusted);
+  if (textDistrusted) ReportRefusal(line.source, *textDistrusted);
+  const bool bulletinsTaken = !line.hasSource || ReportBulletins(lines, line);
   gReport.Flush();
+  // A run refuses a QUILL.CFG it may not trust before it reads a line.
+  if (configDistrusted) std::exit(kFileTroubleExit);
   if (!check.accepted) std::exit(kConfigErrorExit);
+  if (textDistrusted || !bulletinsTaken) std::exit(kFileTroubleExit);
   std::exit(fits ? 0 : kCheckUnfitExit);
 }

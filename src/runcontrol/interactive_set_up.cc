@@ -42,7 +42,9 @@ void InteractiveSetUp(Job& job, const Settings& settings) {
   ClearScreen();
   OpenConsoleEcho();
   ComposeBulletinNames(job, settings);
-  if (!FileReadable(job.SourceName)) FileTrouble(job.SourceName.View(), SystemCause(errno));
+  if (std::optional<Refusal> refused = ReadRefusal(job.SourceName)) {
+    FileTrouble(job.SourceName.View(), *refused);
+  }
   if (!FileExists(job.ColourFileName) && !FileExists(job.MonoFileName) &&
       !FileExists(job.PlainFileName)) {
     return;

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   SetProgramName(argc > 0 ? argv[0] : nullptr);
+  SetCommandLine(argc, argv);
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.action) {
     case Action::kHelp:

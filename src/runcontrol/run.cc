@@ -6,7 +6,6 @@
 #include "bulletins/bulletin_replace.h"
 #include "bulletins/file_trouble.h"
 #include "bulletins/output_set.h"
-#include "bulletins/same_file.h"
 #include "common/text_file.h"
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
@@ -29,17 +28,11 @@ TextFile gSourceFile;
 OutputSet gOutputSet;
 
 void OpenBulletins(TextReader typedText) {
-  if (!OpenTextFile(gSourceFile, gJob.SourceName, typedText)) {
-    FileTrouble(gJob.SourceName.View(), SystemCause(errno));
+  if (std::optional<Refusal> refused = OpenTextFile(gSourceFile, gJob.SourceName, typedText)) {
+    FileTrouble(gJob.SourceName.View(), *refused);
   }
-  // A bulletin replaces its file, so one that is the source, or an earlier
-  // bulletin, is refused before anything is made.
-  const BulletinNames names = {gJob.ColourFileName, gJob.MonoFileName, gJob.PlainFileName};
-  if (std::optional<Collision> colliding =
-          CollidingBulletin(gJob.SourceName.View(), gSourceFile.descriptor, names)) {
-    FileTrouble(colliding->name.View(), colliding->cause);
-  }
-  OpenBulletinFiles(gOutputSet, names);
+  OpenBulletinFiles(gOutputSet, {gJob.ColourFileName, gJob.MonoFileName, gJob.PlainFileName},
+                    {gJob.SourceName.View(), gSourceFile.descriptor});
 }
 
 void CloseBulletins() { CloseBulletinFiles(gOutputSet); }

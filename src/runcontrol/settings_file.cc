@@ -42,10 +42,12 @@ void ReadSettingsLines(TextFile& file, SettingsLines& lines) {
   }
 }
 
-const SettingsLines& ReadSettingsFile() {
+const SettingsLines& ReadSettingsFile(std::optional<Refusal>* distrusted) {
   const FilePath name("QUILL.CFG");
   // One open: it refuses a folder too, with the errno that FileTrouble shows.
-  if (!OpenTextFile(gConfigFile, name)) FileTrouble(name.View(), SystemCause(errno));
+  if (std::optional<Refusal> refused = OpenTextFile(gConfigFile, name, nullptr, distrusted)) {
+    FileTrouble(name.View(), *refused);
+  }
   ReadSettingsLines(gConfigFile, gConfigLines);
   // Everything the run needs of the file is in its lines now.
   close(gConfigFile.descriptor);

@@ -198,7 +198,8 @@ class SmallDisk {
  public:
   SmallDisk(const fs::path& directory, std::size_t bytes) : directory_(directory) {
     fs::create_directory(directory_);
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    // Root's runs use only folders that root alone may change.
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (mount("tmpfs", directory_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       Fail("mount tmpfs on " + directory_.string());
     }
@@ -420,7 +421,12 @@ TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
   for (const std::string& suffix : kSuffixes) {
     const std::string temporary = TemporaryName("NEWS" + suffix, run.Pid());
     lastFileSync = std::max(lastFileSync, at("<" + folder + "/" + temporary + ">) = 0"));
-    const std::size_t rename = at("\"" + temporary + "\", \"NEWS" + suffix + "\") = 0");
+    // renameat within the folder: both names behind its descriptor.
+    const std::size_t rename = at("\"" + temporary + "\", ");
+    const std::size_t lineEnd = log.find('\n', rename);
+    EXPECT_NE(log.substr(rename, lineEnd - rename).find("\"NEWS" + suffix + "\") = 0"),
+              std::string::npos)
+        << log.substr(rename, lineEnd - rename);
     firstRename = std::min(firstRename, rename);
     lastRename = std::max(lastRename, rename);
   }

@@ -1,7 +1,7 @@
 // Bulletins as callers see them while runs replace them: never part of one,
-// never a mix of two runs, the second of two runs waiting for the first;
-// symbolic links followed only on the word of their owner; the old file's
-// mode and owners kept, and a hard link's old text.
+// never a mix of two runs, the second of two runs waiting for the first; the
+// old file's mode and owners kept, and a hard link's old text. (Which links
+// are followed is trust_test.cc's.)
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kWaitNotice = "Waiting for another run on these bulletins to end";
-constexpr const char* kForeignLink =
-    "it is a symbolic link owned by neither you nor its folder's owner";
 
 class ReplaceTest : public QuillpostTest {
  protected:
@@ -209,65 +207,6 @@ TEST_P(ReplaceTest, InteractiveRunSaysItWaitsAndTheBreakEndsTheWait) {
   }
 }
 
-// A link in the bulletins' folder, a sticky one that every user may write in
-// as /tmp is, is followed only when it is the running user's own or the
-// folder owner's; any other is refused before anything is written.
-TEST_P(ReplaceTest, LinksAreFollowedOnlyOnTheirOwnersWord) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
-  struct Case {
-    const char* what;
-    bool unprivileged;
-    uid_t linkOwner;
-    uid_t folderOwner;
-    bool followed;
-  };
-  const Case cases[] = {
-      {"root, its own link", false, 0, 0, true},
-      {"root, another user's link", false, kNobody, 0, false},
-      {"root, the folder owner's link", false, kNobody, kNobody, true},
-      {"a user, its own link", true, kNobody, 0, true},
-      {"a user, the folder owner's link", true, 0, 0, true},
-      {"a user, another user's link", true, 0, kNobody, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Board local;
-    local.Standard();
-    local.OpenToEveryone();
-    for (const char* folder : {"pub", "real"}) fs::create_directory(local.PathOf(folder));
-    local.Chmod("pub", fs::perms::all | fs::perms::sticky_bit);
-    local.Chmod("real", fs::perms::all);
-    ASSERT_EQ(chown(local.PathOf("pub").c_str(), c.folderOwner, c.folderOwner), 0);
-    local.Write("real/OUT.ANS", "old\r\n");
-    local.Chmod("real/OUT.ANS", static_cast<fs::perms>(0666));
-    local.Symlink("pub/OUT.ANS", "../real/OUT.ANS");
-    ASSERT_EQ(lchown(local.PathOf("pub/OUT.ANS").c_str(), c.linkOwner, c.linkOwner), 0);
-
-    const DetachedResult result = Batch(local, {"-o", "pub/OUT", "NEWS"}, c.unprivileged);
-    EXPECT_TRUE(fs::is_symlink(local.PathOf("pub/OUT.ANS"))) << "the link is gone";
-    std::vector<std::string> names;
-    for (const char* folder : {"pub", "real"}) {
-      for (const auto& entry : fs::directory_iterator(local.PathOf(folder))) {
-        names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-      }
-    }
-    std::sort(names.begin(), names.end());
-    if (c.followed) {
-      EXPECT_EQ(result.status, Exited(0)) << result.standardError;
-      EXPECT_NE(local.Read("real/OUT.ANS").value_or("").find("Welcome"), std::string::npos);
-      EXPECT_EQ(names, (std::vector<std::string>{"pub/OUT.ANS", "pub/OUT.ASC", "pub/OUT.MON",
-                                                 "real/OUT.ANS"}));
-    } else {
-      EXPECT_EQ(result.status, Exited(252));
-      EXPECT_TRUE(
-          result.standardError.ends_with(std::string(": pub/OUT.ANS: ") + kForeignLink + "\n"))
-          << result.standardError;
-      EXPECT_EQ(local.Read("real/OUT.ANS"), "old\r\n");
-      EXPECT_EQ(names, (std::vector<std::string>{"pub/OUT.ANS", "real/OUT.ANS"}));
-    }
-  }
-}
-
 // The new file takes the old one's mode, group and (for root) owner; a new
 // bulletin gets 0666 less the umask; a hard link to an old bulletin keeps
 // the old text, since the bulletin's name now leads to a new file.
@@ -305,7 +244,9 @@ TEST_P(ReplaceTest, NewFilesTakeTheOldModeAndOwners) {
     SCOPED_TRACE(c.what);
     Board local;
     local.Standard();
-    local.OpenToEveryone();
+    // Root's runs replace bulletins only in folders that root alone may
+    // change; nobody's need one it may write.
+    if (c.unprivileged) local.OpenToEveryone();
     for (const Expected& old : c.old) {
       local.Write(old.name, "old\r\n");
       ASSERT_EQ(chown(local.PathOf(old.name).c_str(), old.owner, old.group), 0);

@@ -469,6 +469,16 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
   int output = MemoryFile("stdout", "");
   int error = MemoryFile("stderr", "");
   Launch launch(options);
+  std::vector<std::pair<int, int>> appended;
+  for (const auto& [number, path] : options.appendedFiles) {
+    const int opened = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Far above the numbers they are given, so that no dup2 in the child
+    // closes one still to be handed on.
+    const int descriptor = fcntl(opened, F_DUPFD_CLOEXEC, 100);
+    if (opened < 0 || descriptor < 0) Fail("open " + path.string());
+    close(opened);
+    appended.emplace_back(number, descriptor);
+  }
 
   pid_t pid = fork();
   if (pid < 0) Fail("fork");
@@ -481,8 +491,11 @@ DetachedResult RunDetached(const RunOptions& options, std::chrono::milliseconds 
       if (fd > 2) close(fd);
     }
     for (int fd : options.closedDescriptors) close(fd);
+    // dup2 clears close-on-exec on the copy, so the program gets each.
+    for (const auto& [number, descriptor] : appended) dup2(descriptor, number);
     launch.Exec();
   }
+  for (const auto& [number, descriptor] : appended) close(descriptor);
 
   DetachedResult result;
   Allowance allowance(timeout, pid, PausePace(options));

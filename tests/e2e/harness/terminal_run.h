@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -72,6 +73,10 @@ struct RunOptions {
   /// preloaded library would take a closed number itself before the program
   /// starts.
   std::vector<int> closedDescriptors;
+  /// Descriptors that RunDetached starts the program with, each open for
+  /// appending on its file (made when missing), as a shell's `N>>FILE`;
+  /// standard output among them is not captured.
+  std::vector<std::pair<int, std::filesystem::path>> appendedFiles;
   /// What the terminal calls itself (TERM).
   std::string term = "xterm-256color";
   /// The fake clock's setting. On the real clock the program's pauses take
