@@ -15,6 +15,11 @@ struct BulletinFile {
 
   int descriptor = -1;
   FilePath name;
+  /// A FIFO, a pipe or a terminal, whose reader may stall: each write waits
+  /// for room through DescriptorWaitFor and takes no more than the room
+  /// that poll promises, so that no write blocks where the break cannot
+  /// reach it.
+  bool waits = false;
   std::size_t used = 0;
   char buffer[kBufferSize];
 };

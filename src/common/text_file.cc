@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/descriptor_wait.h"
 #include "common/fatal.h"
 
 namespace {
@@ -15,10 +17,8 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFile = 0x1A;  // Ctrl-Z ends a text file wherever it stands
 
-InputWait gInputWait = nullptr;
-
 // Typed text has its reader, which waits in its own way.
-bool WaitsFirst(const TextFile& file) { return gInputWait != nullptr && file.typed == nullptr; }
+bool WaitsFirst(const TextFile& file) { return DescriptorWaitSet() && file.typed == nullptr; }
 
 // Reads once more behind the bytes held. Returns false at the physical end.
 bool ReadMore(TextFile& file) {
@@ -27,7 +27,9 @@ bool ReadMore(TextFile& file) {
     const std::size_t size = file.readSize < room ? file.readSize : room;
     // Before every read, not only before one that would block: a text that
     // never stops coming (/dev/zero) must not keep the break waiting either.
-    if (WaitsFirst(file) && !gInputWait(file.descriptor)) RunTimeError(errno, file.name.View());
+    if (WaitsFirst(file) && !DescriptorWaitFor(file.descriptor, POLLIN)) {
+      RunTimeError(errno, file.name.View());
+    }
     ssize_t got = file.typed != nullptr
                       ? static_cast<ssize_t>(file.typed(file.buffer + file.end, size))
                       : read(file.descriptor, file.buffer + file.end, size);
@@ -128,8 +130,6 @@ int OpenForReading(const FilePath& name, int flags, Refusal& refusal,
 
 }  // namespace
 
-void SetInputWait(InputWait wait) { gInputWait = wait; }
-
 void AttachTextFile(TextFile& file, int descriptor, std::string_view name) {
   file.descriptor = descriptor;
   file.name = FilePath(name);
@@ -158,7 +158,7 @@ std::optional<Refusal> OpenTextFile(TextFile& file, const FilePath& name, TextRe
   // polls, and poll holds that end back until a writer has been and gone.)
   Refusal refusal;
   const int descriptor = OpenForReading(
-      name, O_NOCTTY | O_CLOEXEC | (gInputWait != nullptr ? O_NONBLOCK : 0), refusal, distrusted);
+      name, O_NOCTTY | O_CLOEXEC | (DescriptorWaitSet() ? O_NONBLOCK : 0), refusal, distrusted);
   if (descriptor < 0) return refusal;
   AttachTextFile(file, descriptor, name.View());
   return std::nullopt;

@@ -15,19 +15,6 @@
 /// text typed at its terminal.
 using TextReader = std::size_t (*)(std::uint8_t* buffer, std::size_t size);
 
-/// Waits as poll(2) does until `descriptor` has bytes, its end or an error
-/// (a FIFO opened without blocking: until a writer has written, or has been
-/// and gone), and may end the run meanwhile (the console's break); false
-/// with errno set when the wait itself fails.
-using InputWait = bool (*)(int descriptor);
-
-/// Has every later read of a text file (typed text aside) and its open wait
-/// through `wait` first, so that a text that blocks (a FIFO with no writer
-/// yet, a stalled pipe) or floods (/dev/zero) cannot keep the caller from
-/// acting on a signal. The console registers one while it runs; with none,
-/// opens and reads simply block.
-void SetInputWait(InputWait wait);
-
 /// A text file read line by line through a buffer of its own.
 struct TextFile {
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -54,8 +41,11 @@ struct TextFile {
 /// a run as root a file that anyone else may change, as OpenTrusted and
 /// RootDistrust say); nothing is reported. With `distrusted`, a file that
 /// root may not trust opens all the same, and the refusal is left there.
-/// With an InputWait registered it never blocks: a FIFO is waited for at the
-/// first read instead.
+/// With a DescriptorWait registered it never blocks: a FIFO is waited for at
+/// the first read instead, and every read of the text waits through it first
+/// (a FIFO opened without blocking has bytes once a writer has written, or
+/// has been and gone), so that neither a text that blocks nor one that floods
+/// keeps the caller from acting on a signal.
 [[nodiscard]] std::optional<Refusal> OpenTextFile(TextFile& file, const FilePath& name,
                                                   TextReader typedReader = nullptr,
                                                   std::optional<Refusal>* distrusted = nullptr);

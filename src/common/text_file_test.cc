@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/descriptor_wait.h"
+
 #include "testing/memory_file.h"
 #include "testing/scratch_folder.h"
 
@@ -227,9 +229,9 @@ namespace {
 
 // A plain poll in place of the console's wait, counting its calls.
 int gInputWaits = 0;
-bool PollForInput(int descriptor) {
+bool PollForInput(int descriptor, short events) {
   ++gInputWaits;
-  pollfd request = {descriptor, POLLIN, 0};
+  pollfd request = {descriptor, events, 0};
   return poll(&request, 1, -1) >= 0;
 }
 
@@ -249,7 +251,7 @@ TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
     if (write(descriptor, "second\r\n", 8) != 8) _exit(1);
     _exit(0);
   }
-  SetInputWait(PollForInput);
+  SetDescriptorWait(PollForInput);
   gInputWaits = 0;
   static TextFile file;
   const auto start = std::chrono::steady_clock::now();
@@ -261,7 +263,7 @@ TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
   EXPECT_EQ(ReadTextLine(file).View(), "second");
   EXPECT_TRUE(AtTextEnd(file));
   EXPECT_GE(gInputWaits, 3);
-  SetInputWait(nullptr);
+  SetDescriptorWait(nullptr);
   close(file.descriptor);
   int status = 0;
   waitpid(writer, &status, 0);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "common/decimal.h"
+#include "common/descriptor_wait.h"
 #include "common/fatal.h"
 #include "common/file_path.h"
 #include "common/report.h"
@@ -253,14 +254,15 @@ void ActOnSignals() {
   ActOnBreak();
 }
 
-// The console's InputWait for the text files: a poll that the break wakes,
-// so that neither a text that blocks nor one that floods keeps a Ctrl-C
-// waiting. (The reads themselves could not be woken: SA_RESTART restarts
-// them, and without it any call anywhere could fail with EINTR.)
-bool WaitForInput(int descriptor) {
+// The console's DescriptorWait for the text and the bulletins: a poll that
+// the break wakes, so that no text that blocks or floods, and no bulletin
+// whose reader stalls, keeps a Ctrl-C waiting. (The reads and writes
+// themselves could not be woken: SA_RESTART restarts them, and without it
+// any call anywhere could fail with EINTR.)
+bool WaitForDescriptor(int descriptor, short events) {
   pollfd request;
   request.fd = descriptor;
-  request.events = POLLIN;
+  request.events = events;
   request.revents = 0;
   for (;;) {
     if (PollUnlessBreak(&request, 1, nullptr) > 0) return true;
@@ -351,7 +353,7 @@ void OpenTerminal() {
   InstallSignalHandlers();
   std::atexit(RestoreAtExit);
   SetRunTimeErrorScreen(ShowRunTimeError);
-  SetInputWait(WaitForInput);
+  SetDescriptorWait(WaitForDescriptor);
   gShared.active = 1;
   if (tcsetattr(terminal, TCSANOW, &gRawModes) != 0) TerminalFailed(errno, kTerminalPath);
 

@@ -538,11 +538,12 @@ TEST_P(FaultTest, HungUpTerminalIsWrittenNoMore) {
   }
 }
 
-// While `pid` waits for room in a pipe it sleeps in pipe_write
-// (anon_pipe_write in newer kernels), and in wait_woken while it waits for
-// room on the terminal (it reads the terminal only at questions, which a
-// command-line run has passed).
-bool BlockedInPipeWrite(pid_t pid) { return WaitChannel(pid).ends_with("pipe_write"); }
+// While `pid` waits for room in a pipe it sleeps in poll, since a bulletin's
+// writes wait there where the break can end them (do_sys_poll, or
+// poll_schedule_timeout in some kernels), and in wait_woken while it waits
+// for room on the terminal (it reads the terminal only at questions, which a
+// command-line run has passed, and reads its text, a file, without waiting).
+bool WaitsForPipeRoom(pid_t pid) { return WaitChannel(pid).find("poll") != std::string::npos; }
 bool BlockedInTerminalWrite(pid_t pid) { return WaitChannel(pid) == "wait_woken"; }
 
 // A blocking write to a pipe or a terminal returns early, with what it has
@@ -598,7 +599,7 @@ TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
   };
   int pipeWaits = 0;
   int terminalWaits = 0;
-  const auto blocked = [pid] { return BlockedInTerminalWrite(pid) || BlockedInPipeWrite(pid); };
+  const auto blocked = [pid] { return BlockedInTerminalWrite(pid) || WaitsForPipeRoom(pid); };
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   ExitStatus status;
   while ((status = run.WaitExit(0ms)) == ExitStatus{} &&
@@ -608,12 +609,12 @@ TEST_P(FaultTest, WritesTakenInPiecesStillGiveExactOutput) {
     if (BlockedInTerminalWrite(pid)) {
       Interrupt(pid);
       ++terminalWaits;
-    } else if (BlockedInPipeWrite(pid)) {
+    } else if (WaitsForPipeRoom(pid)) {
       // The waiting write takes the room made and waits again, having
       // written something, which is when a stop makes it return.
       take();
-      for (int i = 0; i < 200 && !BlockedInPipeWrite(pid); ++i) std::this_thread::sleep_for(1ms);
-      if (BlockedInPipeWrite(pid)) {
+      for (int i = 0; i < 200 && !WaitsForPipeRoom(pid); ++i) std::this_thread::sleep_for(1ms);
+      if (WaitsForPipeRoom(pid)) {
         Interrupt(pid);
         ++pipeWaits;
       }

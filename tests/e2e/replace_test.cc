@@ -170,6 +170,30 @@ TEST_P(ReplaceTest, BatchRunWaitsForTheOtherRun) {
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
+// A batch run that waits for a FIFO bulletin's reader holds no lock on its
+// folder meanwhile, so another run on other bulletins there goes on; when
+// a reader comes, it takes the bulletin whole.
+TEST_P(ReplaceTest, ARunWaitingForAReaderHoldsNoLock) {
+  ASSERT_EQ(mkfifo(board.PathOf("NEWS.ASC").c_str(), 0666), 0) << std::strerror(errno);
+  auto waiting = std::async(std::launch::async, [&] { return Batch(board, {"NEWS"}); });
+  EXPECT_EQ(waiting.wait_for(500ms), std::future_status::timeout) << "it did not wait";
+  const DetachedResult other = Batch(board, {"-o", "OTHER", "NEWS"});
+  EXPECT_EQ(other.status, Exited(0)) << other.standardError;
+  ExpectBulletinsFromNews(board, "OTHER", false);
+  EXPECT_EQ(waiting.wait_for(0ms), std::future_status::timeout) << "it did not wait on";
+  const int reader = open(board.PathOf("NEWS.ASC").c_str(), O_RDONLY | O_CLOEXEC);
+  std::string plain;
+  char buffer[4096];
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) {
+    plain.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(reader);
+  const DetachedResult result = waiting.get();
+  EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+  EXPECT_EQ(MaskRunTimes(plain).masked, MaskRunTimes(*board.Read("OTHER.ASC")).masked);
+  EXPECT_EQ(TemporaryNames(board), std::vector<std::string>{});
+}
+
 // An interactive run says on the screen that it waits; the break ends the
 // wait at once, and a freed folder lets the run go on as ever.
 TEST_P(ReplaceTest, InteractiveRunSaysItWaitsAndTheBreakEndsTheWait) {

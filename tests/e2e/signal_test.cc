@@ -1533,6 +1533,61 @@ TEST_P(SignalTest, BreakWhileTextBlocksEndsItAtOnce) {
   }
 }
 
+// A bulletin's writes never wait where the break cannot reach them: not for
+// a FIFO's reader to come, nor for one that stalls to make room. Either way
+// the old bulletins beside it stay, and no hidden file is left.
+TEST_P(SignalTest, BreakWhileABulletinWaitsEndsItAtOnce) {
+  board.Write("NEWS", Fixture("NEWS"));
+  board.Write("BIG", NumberedLines(3000));
+  for (const char* old : {"BIG.MON", "BIG.ASC"}) board.Write(old, "old\r\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string fifo;
+    bool readerStalls;
+  };
+  const Case cases[] = {
+      {"a FIFO with no reader", {"BIG"}, "BIG.ANS", false},
+      {"a FIFO whose reader never reads", {"BIG"}, "BIG.ANS", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFifo(board, c.fifo);
+    int reader = -1;
+    if (c.readerStalls) {
+      reader = open(board.PathOf(c.fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0) << std::strerror(errno);
+    }
+    TerminalRun run(Options(c.arguments));
+    ASSERT_NO_FATAL_FAILURE(PassPrompt(run));
+    if (c.readerStalls) {
+      // The pipe takes its fill, and the run waits for room (in poll, where
+      // it also waited for the "$").
+      ASSERT_TRUE(run.WaitFor([](const TerminalScreen& s) { return !PromptShown(s); }))
+          << run.Describe();
+      const auto deadline = std::chrono::steady_clock::now() + kLong;
+      while (WaitChannel(run.Pid()).find("poll") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline) {
+        run.Idle(1ms);
+      }
+      ASSERT_NE(WaitChannel(run.Pid()).find("poll"), std::string::npos) << run.Describe();
+    } else {
+      const std::string notice = "Waiting for a reader of " + c.fifo;
+      ASSERT_TRUE(run.WaitFor([&](const TerminalScreen& s) { return s.Contains(notice); }))
+          << run.Describe();
+      // Placed as CentreAt places it: from column 40 - (length div 2).
+      EXPECT_EQ(run.Screen().RowText(13),
+                std::string(40 - notice.size() / 2 - 1, ' ') + notice +
+                    std::string(41 + notice.size() / 2 - notice.size(), ' '));
+    }
+    ExpectBreakEndsRunAtOnce(run, c.what);
+    for (const char* old : {"BIG.MON", "BIG.ASC"}) EXPECT_EQ(board.Read(old), "old\r\n") << old;
+    EXPECT_EQ(TemporaryNames(board), std::vector<std::string>{});
+    if (reader >= 0) close(reader);
+    fs::remove(board.PathOf(c.fifo));
+  }
+}
+
 // A SIGSTOP, which no program can decline, gives the terminal back to the
 // shell, which puts its own modes in (and may show the cursor or reset the
 // scroll region with what it prints); a SIGCONT gives it back. The run then
