@@ -439,6 +439,37 @@ TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
+// Where the system refuses the old bulletin's ACL on the new file, the file
+// still gives nobody more than the old one did: the owning group keeps what
+// the ACL gave it, not the mask that the mode's group bits showed, and the
+// users the ACL named lose their access rather than pass it to the group.
+TEST_P(FaultTest, AnAclRefusedLeavesTheGroupNoMoreAccess) {
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
+  if (!CommandOutput("command -v setfacl")) GTEST_SKIP() << "no setfacl (Debian's acl)";
+  board.Write("NEWS", Fixture("NEWS"));
+  WriteOldBulletins(board, "NEWS");
+  ASSERT_TRUE(CommandOutput("cd '" + board.Path().string() +
+                            "' && chmod 0600 NEWS.MON && setfacl -m u:daemon:rw NEWS.MON"))
+      << "the file system takes no ACL here";
+  TerminalRun run(Options({"NEWS"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Board logs;
+  Injection injection(run.Pid(), "fsetxattr", board.PathOf(TemporaryName("NEWS.MON", run.Pid())),
+                      "EOPNOTSUPP", "1+", logs.Path());
+  run.Send("$");
+  EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  struct stat status {};
+  ASSERT_EQ(stat(board.PathOf("NEWS.MON").c_str(), &status), 0);
+  // The old file: owner rw, its group nothing, daemon rw, others nothing;
+  // the mode's group bits showed the mask, rw.
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(CommandOutput("getfacl -c --omit-header '" + board.PathOf("NEWS.MON").string() + "'"),
+            "user::rw-\ngroup::---\nother::---\n\n");
+  ExpectBulletinsFromNews(board, "NEWS", false);
+}
+
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
   if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of

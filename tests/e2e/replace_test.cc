@@ -296,6 +296,44 @@ TEST_P(ReplaceTest, NewFilesTakeTheOldModeAndOwners) {
   }
 }
 
+// A replacement carries the old file's whole access: its POSIX ACL, so that
+// a user named in it keeps access and the group gains none, and every other
+// extended attribute, as cp --preserve=all and mv keep them; for root and
+// for a user replacing bulletins of their own.
+TEST_P(ReplaceTest, NewFilesTakeTheOldAclAndAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "the runs as another user need root";
+  if (!CommandOutput("command -v setfacl getfacl setfattr getfattr")) {
+    GTEST_SKIP() << "no setfacl or setfattr (Debian's acl and attr)";
+  }
+  for (bool unprivileged : {false, true}) {
+    SCOPED_TRACE(unprivileged ? "nobody's bulletins" : "root's bulletins");
+    Board local;
+    local.Standard();
+    if (unprivileged) local.OpenToEveryone();
+    for (const std::string& suffix : kSuffixes) {
+      local.Write("NEWS" + suffix, "old\r\n");
+      if (unprivileged) {
+        ASSERT_EQ(chown(local.PathOf("NEWS" + suffix).c_str(), kNobody, kNobody), 0);
+      }
+    }
+    const std::string folder = local.Path().string();
+    ASSERT_TRUE(CommandOutput("cd '" + folder +
+                              "' && chmod 0604 NEWS.MON && setfacl -m u:daemon:rw NEWS.MON && "
+                              "setfattr -n user.board -v keep NEWS.ANS"))
+        << "the file system takes no ACL or user attribute here";
+    const std::string show = "cd '" + folder + "' && getfacl -c NEWS.MON && getfattr -d NEWS.ANS";
+    const std::optional<std::string> before = CommandOutput(show);
+    ASSERT_TRUE(before && before->find("user:daemon:rw-") != std::string::npos) << *before;
+    const DetachedResult result = Batch(local, {"NEWS"}, unprivileged);
+    EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+    ExpectBulletinsFromNews(local, "NEWS", false);
+    EXPECT_EQ(CommandOutput(show), before);
+    struct stat status {};
+    ASSERT_EQ(stat(local.PathOf("NEWS.MON").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0664u) << "the mode shows the ACL's mask, as before";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, ReplaceTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -59,6 +60,18 @@ std::string ConfigWith(const std::map<int, std::string>& replacements) {
     lines.at(static_cast<std::size_t>(number - 1)) = text;
   }
   return CrLfLines(lines);
+}
+
+std::optional<std::string> CommandOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, got);
+  }
+  if (pclose(pipe) != 0) return std::nullopt;
+  return output;
 }
 
 Board::Board() {

@@ -28,6 +28,10 @@ std::vector<std::string> SplitCrLf(std::string_view bytes);
 /// written while the source is still being read.
 std::string NumberedLines(int count);
 
+/// What `command` prints on standard output, run by /bin/sh; nothing when it
+/// cannot be run or fails.
+std::optional<std::string> CommandOutput(const std::string& command);
+
 /// The sample QUILL.CFG with some of its lines (counted from 1) replaced.
 std::string ConfigWith(const std::map<int, std::string>& replacements);
 
