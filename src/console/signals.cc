@@ -37,14 +37,29 @@ extern "C" void OnFatalSignal(int signalNumber) {
   _exit(128 + signalNumber);
 }
 
+// The signals a fault of the program's own raises, which it cannot go on
+// past even where its caller ignored them.
+bool IsFault(int signalNumber) {
+  return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+         signalNumber == SIGILL || signalNumber == SIGTRAP || signalNumber == SIGSYS ||
+         signalNumber == SIGABRT;
+}
+
+// Every signal whose default ends the process and that a program may catch,
+// but for the break, the ones that fail writes (SIGPIPE, SIGXFSZ) and the
+// real-time ones, which run from SIGRTMIN, as the C library sets it, to
+// SIGRTMAX.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,
+                                  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+
 }  // namespace
 
 void CatchSignal(int signalNumber, void (*handler)(int), int flags) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN &&
-      (signalNumber == SIGINT || signalNumber == SIGHUP || signalNumber == SIGTERM ||
-       signalNumber == SIGQUIT)) {
+      !IsFault(signalNumber)) {
     return;
   }
   std::memset(&action, 0, sizeof action);
@@ -74,8 +89,8 @@ void CatchFatalSignals(SignalRestore restore) {
   stack.ss_sp = gSignalStack;
   stack.ss_size = sizeof gSignalStack;
   sigaltstack(&stack, nullptr);
-  for (int signalNumber : {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                           SIGTRAP, SIGSYS, SIGXCPU}) {
+  for (int signalNumber : kEndingSignals) CatchSignal(signalNumber, OnFatalSignal, SA_ONSTACK);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     CatchSignal(signalNumber, OnFatalSignal, SA_ONSTACK);
   }
   IgnoreWriteSignals();

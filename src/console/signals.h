@@ -12,8 +12,8 @@ using SignalRestore = void (*)();
 
 /// Installs `handler` for `signalNumber`, every signal held off while it
 /// runs, unless the signal was ignored when the program started (nohup, a
-/// background job without job control) and is one that ends the run from
-/// outside (SIGINT, SIGHUP, SIGTERM, SIGQUIT): that choice is the caller's.
+/// background job without job control) and is not one of the program's own
+/// faults (SIGSEGV and its kin): that choice is the caller's.
 void CatchSignal(int signalNumber, void (*handler)(int), int flags);
 
 /// The signal is ignored from here on.
@@ -23,10 +23,11 @@ void IgnoreSignal(int signalNumber);
 /// process by its signal, so that the run reports it with its error number.
 void IgnoreWriteSignals();
 
-/// Every signal that ends the process but the break (SIGHUP, SIGTERM,
-/// SIGQUIT and the faults) runs the clean-up and `restore` before it ends
-/// it, on a stack of its own so that a stack overflow is caught too. Calls
-/// IgnoreWriteSignals.
+/// Every signal whose default ends the process and that can be caught, but
+/// the break (SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGALRM and the rest, the
+/// real-time ones, and the faults), runs the clean-up and `restore` before
+/// it ends it, on a stack of its own so that a stack overflow is caught too.
+/// Calls IgnoreWriteSignals.
 void CatchFatalSignals(SignalRestore restore);
 
 /// For a run without a terminal: Ctrl-C as well as every signal of

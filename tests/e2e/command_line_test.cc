@@ -323,17 +323,22 @@ TEST_P(CommandLineTest, BatchBulletinsAreThoseOfAnInteractiveRun) {
   }
 }
 
-// Ctrl-C, a kill or a hang-up during a batch run ends it by that signal,
-// never with 0, and leaves the old bulletins byte for byte with nothing
-// beside them; kill -9, which nothing can catch, may leave the hidden new
-// files, but no bulletin touched. The text comes from a pipe that stays open,
-// so the run is caught waiting in the middle of its body.
+// Ctrl-C, a kill, a hang-up or any other signal that ends a process during
+// a batch run ends it by that signal, never with 0, and leaves the old
+// bulletins byte for byte with nothing beside them; kill -9, which nothing
+// can catch, may leave the hidden new files, but no bulletin touched. The
+// text comes from a pipe that stays open, so the run is caught waiting in the
+// middle of its body.
 TEST_P(CommandLineTest, SignalDuringBatchEndsTheRunByIt) {
   board.Standard();
   const std::vector<std::string> names = {"PIPED.ANS", "PIPED.MON", "PIPED.ASC"};
   for (const std::string& name : names) board.Write(name, "old " + name + "\r\n");
   const std::vector<std::string> before = board.Names();
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+  // The real-time signals from SIGRTMIN + 1 on, since each C library keeps
+  // some at the bottom of the range for itself (glibc two, musl three).
+  for (int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+        SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN + 1, SIGRTMAX, SIGKILL}) {
     SCOPED_TRACE(strsignal(signalNumber));
     int text[2];
     ASSERT_EQ(pipe2(text, O_CLOEXEC), 0);

@@ -334,6 +334,45 @@ TEST_P(ReplaceTest, NewFilesTakeTheOldAclAndAttributes) {
   }
 }
 
+// Under the lock a run removes what runs killed before they could tidy up
+// left: the hidden files beside its own bulletins, whichever process made
+// them, and nothing else. So a process number that is always the same (PID 1
+// in a container of its own) never finds the names it writes under taken,
+// however many runs before it were killed.
+TEST_P(ReplaceTest, RunsRemoveWhatKilledRunsLeft) {
+  const std::vector<std::string> left = {".NEWS.ANS.quillpost-1", ".NEWS.MON.quillpost-1-2",
+                                         ".NEWS.ASC.quillpost-4711"};
+  const std::vector<std::string> kept = {".NEWS.ANS.quillpost-x", ".OTHER.ANS.quillpost-1",
+                                         ".NEWS.ANS", "NEWS.ANS.quillpost-1"};
+  for (const std::string& name : left) board.Write(name, "left by a killed run");
+  for (const std::string& name : kept) board.Write(name, "another file");
+  fs::create_directory(board.PathOf(".NEWS.ASC.quillpost-9"));
+  DetachedResult result = Batch(board, {"NEWS"});
+  EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".NEWS.ASC.quillpost-9", "NEWS", "NEWS.ANS", "NEWS.ASC",
+                                   "NEWS.MON", "QUILL.CFG"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(board.Names(), expected);
+
+  if (geteuid() != 0) GTEST_SKIP() << "a process number of its own needs root";
+  // More names of process 1 than a run would try in turn.
+  for (const std::string& suffix : kSuffixes) {
+    board.Write(".NEWS" + suffix + ".quillpost-1", "left");
+    for (int attempt = 2; attempt <= 120; ++attempt) {
+      board.Write(".NEWS" + suffix + ".quillpost-1-" + std::to_string(attempt), "left");
+    }
+  }
+  RunOptions options = Options({});
+  options.arguments = {"--fork",  "--pid", "--kill-child", "--", LaunchPath(GetParam()).string(),
+                       "--batch", "NEWS"};
+  options.executable = "/usr/bin/unshare";
+  result = RunDetached(options, 60s);
+  EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+  EXPECT_EQ(board.Names(), expected);
+  ExpectBulletinsFromNews(board, "NEWS", false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, ReplaceTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 

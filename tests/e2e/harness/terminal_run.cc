@@ -21,6 +21,17 @@
 #include "process_probe.h"
 
 namespace e2e {
+
+// quillpost286 starts through its launcher (made by the build), on an
+// emulated i486: in the emulator's own process, which makes the host's
+// system calls for the program.
+std::filesystem::path LaunchPath(const std::filesystem::path& executable) {
+#ifdef QUILL_E2E_QUILLPOST286_LAUNCHER
+  if (executable == QUILL_E2E_QUILLPOST286) return QUILL_E2E_QUILLPOST286_LAUNCHER;
+#endif
+  return executable;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -98,16 +109,6 @@ ElfKind ReadElf(std::ifstream& in, bool bits32) {
     if (in && program.p_type == PT_INTERP) kind.dynamic = true;
   }
   return kind;
-}
-
-// quillpost286 starts through its launcher (made by the build), on an
-// emulated i486: in the emulator's own process, which makes the host's
-// system calls for the program.
-std::filesystem::path LaunchPath(const std::filesystem::path& executable) {
-#ifdef QUILL_E2E_QUILLPOST286_LAUNCHER
-  if (executable == QUILL_E2E_QUILLPOST286) return QUILL_E2E_QUILLPOST286_LAUNCHER;
-#endif
-  return executable;
 }
 
 // Only a dynamically linked executable loads the preloaded clock, and only a

@@ -92,6 +92,10 @@ struct RunOptions {
   std::vector<std::string> environment;
 };
 
+/// The file that starts `executable`: quillpost286's launcher for it (the
+/// emulated i486), else the executable itself.
+std::filesystem::path LaunchPath(const std::filesystem::path& executable);
+
 /// The environment every run gets, and nothing else: UTC, the C locale, the
 /// terminal type (an xterm unless the options say another), the fake clock
 /// preloaded where it reaches the executable, and the options' own variables.
