@@ -470,6 +470,31 @@ TEST_P(FaultTest, AnAclRefusedLeavesTheGroupNoMoreAccess) {
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
+// A folder that cannot be locked (a file system without locks, here a lock
+// refused) does not stop the run: it says so on standard error, as long as
+// that is not the screen, and makes the bulletins.
+TEST_P(FaultTest, AFolderThatCannotBeLockedIsSaidAndTheRunGoesOn) {
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
+  board.Write("NEWS", Fixture("NEWS"));
+  RunOptions options = Options({"NEWS"});
+  options.separateStandardError = true;
+  TerminalRun run(options);
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Board logs;
+  Injection injection(run.Pid(), "flock", board.Path(), "ENOLCK", "1+", logs.Path());
+  run.Send("$");
+  EXPECT_EQ(run.WaitExit(), Exited(0)) << run.Describe();
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  EXPECT_EQ(run.StandardError(),
+            fs::path(GetParam()).filename().string() +
+                ": NEWS.ANS: its folder cannot be locked against another run "
+                "(" +
+                std::strerror(ENOLCK) +
+                "), so two runs at once could mix their bulletins; going on\n");
+  ExpectBulletinsFromNews(board, "NEWS", false);
+}
+
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
   if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of

@@ -373,6 +373,36 @@ TEST_P(ReplaceTest, RunsRemoveWhatKilledRunsLeft) {
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
+// A folder one may create files in but not list (mode 0300) is locked
+// through a hidden file made beside the bulletins; two runs there still wait
+// for each other.
+TEST_P(ReplaceTest, AFolderOneMayWriteButNotListIsLockedAllTheSame) {
+  if (geteuid() != 0) GTEST_SKIP() << "root reads every folder; the run needs another user";
+  ASSERT_EQ(chown(board.Path().c_str(), kNobody, kNobody), 0);
+  for (const char* name : {"QUILL.CFG", "NEWS"}) {
+    ASSERT_EQ(chown(board.PathOf(name).c_str(), kNobody, kNobody), 0);
+  }
+  board.Chmod("", fs::perms::owner_write | fs::perms::owner_exec);
+  const DetachedResult result = Batch(board, {"NEWS"}, true);
+  EXPECT_EQ(result.status, Exited(0)) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  board.Chmod("", fs::perms::owner_all);
+  ExpectBulletinsFromNews(board, "NEWS", false);
+  EXPECT_EQ(board.Names(), (std::vector<std::string>{".quillpost-lock", "NEWS", "NEWS.ANS",
+                                                     "NEWS.ASC", "NEWS.MON", "QUILL.CFG"}));
+  // The lock file is what a second run waits on.
+  board.Chmod("", fs::perms::owner_write | fs::perms::owner_exec);
+  {
+    const int lockFile = open(board.PathOf(".quillpost-lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lockFile, LOCK_EX), 0);
+    auto run = std::async(std::launch::async, [&] { return Batch(board, {"NEWS"}, true); });
+    EXPECT_EQ(run.wait_for(1000ms), std::future_status::timeout) << "it did not wait";
+    close(lockFile);
+    EXPECT_EQ(run.get().status, Exited(0));
+  }
+  board.Chmod("", fs::perms::owner_all);
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, ReplaceTest, testing::ValuesIn(Executables()),
                          ExecutableName);
 
