@@ -439,6 +439,23 @@ TEST_P(FaultTest, BulletinsTakeTheirNamesOnlyOnceOnTheDisk) {
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 
+// The folder's sync comes after the renames, the last step before "Files
+// made!": when it fails the run ends with the error and no finish screen, and
+// the message names the bulletin whose folder it is.
+TEST_P(FaultTest, FolderSyncFailureStopsWithEio) {
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
+  board.Write("NEWS", Fixture("NEWS"));
+  TerminalRun run(Options({"NEWS"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Board logs;
+  Injection injection(run.Pid(), "fsync", board.Path(), "EIO", "1", logs.Path());
+  run.Send("$");
+  ExpectStoppedBy(run, EIO, "NEWS.ANS", board, "NEWS", Fixture("NEWS"));
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  ExpectNoTemporaryFiles(board, "NEWS");
+}
+
 TEST_P(FaultTest, SourceReadFailureStopsWithEio) {
   if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
   // Half-way: the source's second read fails, after a buffer's worth of
