@@ -1603,6 +1603,45 @@ TEST_P(SignalTest, StoppedAndContinuedRunSetsTerminalUpAgain) {
   }
 }
 
+// A fault raised inside the program, a stack overflow, still restores the
+// terminal: the handler runs on a stack of its own, since the overflowed one
+// has no room for it. The limit under which a run overflows after its title
+// is looked for by halving the range between one that lets the run finish and
+// one under which it cannot show its title, so that a change in how much stack
+// the program uses moves the limit, not the test.
+TEST_P(SignalTest, StackOverflowStillRestoresTerminal) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime takes more stack to start than the program takes in "
+                  "its run, so no limit overflows it after its title";
+#endif
+  board.Write("NEWS", Fixture("NEWS"));
+  std::size_t enough = kLeastEmulatedStack;
+  std::size_t tooLittle = 4 * 1024;
+  while (enough - tooLittle > 64) {
+    const std::size_t limit = (enough + tooLittle) / 2;
+    SCOPED_TRACE("a stack of " + std::to_string(limit) + " bytes");
+    RunOptions options = Options({"NEWS"});
+    options.stackLimit = limit;
+    TerminalRun run(options);
+    if (!run.WaitFor(TitleShown)) {
+      ASSERT_NE(run.WaitExit(), ExitStatus{}) << run.Describe();
+      tooLittle = limit;
+      continue;
+    }
+    if (run.WaitFor(PromptShown) && run.WaitUntilReading()) run.Send("$");
+    const ExitStatus status = run.WaitExit(30s);
+    if (status == Exited(0)) {
+      enough = limit;
+      continue;
+    }
+    ASSERT_EQ(status, Signalled(SIGSEGV)) << run.Describe();
+    ExpectTerminalRestored(run);
+    return;
+  }
+  FAIL() << "no run died of a stack overflow after its title: with " << enough
+         << " bytes of stack or more it finishes, with " << tooLittle << " or less it shows none";
+}
+
 INSTANTIATE_TEST_SUITE_P(Executables, SignalTest, testing::ValuesIn(Executables()), ExecutableName);
 
 }  // namespace
