@@ -18,8 +18,9 @@ log="${1:?usage: skipped_tests.sh BUILD_DIR}/Testing/Temporary/LastTest.log"
 # and "<end of output>", then ctest's verdict, where a skip says "Skip
 # regular expression found in output" (or "Skip return code"). A GoogleTest
 # skip writes "FILE:LINE: Skipped", the reason on the lines below, then
-# "[  SKIPPED ] NAME".
-awk '
+# "[  SKIPPED ] NAME". The log is in the order the tests ended; the list is
+# sorted by name.
+skipped=$(awk '
   /^[0-9]+\/[0-9]+ Test: / {
     name = $0
     sub(/^[0-9]+\/[0-9]+ Test: /, "", name)
@@ -33,7 +34,7 @@ awk '
   inOutput && inReason { reason = reason (reason == "" ? "" : " ") $0; next }
   inOutput && /: Skipped$/ { inReason = 1; next }
   !inOutput && /^Skip (regular expression found in output|return code)/ {
-    if (!skipped++) print "\nThe tests skipped, and why:"
     print "  " name ": " (reason == "" ? "(no reason given)" : reason)
   }
-' "$log"
+' "$log" | LC_ALL=C sort)
+if [ -n "$skipped" ]; then printf '\nThe tests skipped, and why:\n%s\n' "$skipped"; fi
