@@ -1,6 +1,7 @@
 // Runs whose input/output calls fail underneath them: a disk that fills up,
-// a file-size limit, a bulletin whose close fails, a source whose read fails
-// half-way, and a bulletin that the system takes in pieces. (A bulletin on a
+// a file-size limit, a bulletin whose close fails, a folder whose sync fails,
+// a source whose read fails half-way, and a bulletin that the system takes in
+// pieces. (A bulletin on a
 // full device and a source unreadable from its first byte are rows of the
 // exit-path table in signal_test.cc.) A failure must end the run with its error number, never pass
 // for a finished run, leave the source as it was and leave the terminal usable. The terminal's own

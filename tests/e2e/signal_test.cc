@@ -2,7 +2,7 @@
 // terminal back in the modes it had, with the cursor shown and the pen at its
 // default. Then the ends that come from outside: Ctrl-C at each place a run
 // can be, the fatal signals, a terminal that goes away, and a window resized
-// under a run.
+// under a run; and one from inside, a stack overflow.
 
 #include <algorithm>
 #include <cerrno>
