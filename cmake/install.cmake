@@ -70,8 +70,6 @@ if(TARGET quillpost286)
   file(MAKE_DIRECTORY ${QUILL_MAN_DIR})
   file(CREATE_LINK ${QUILL_MAN_NAME} ${QUILL_MAN_DIR}/${QUILL_MAN_LINK_NAME} SYMBOLIC)
   install(FILES ${QUILL_MAN_DIR}/${QUILL_MAN_LINK_NAME} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quillpost)
 endif()
 
 # The README's pictures and its link to the developers' notes keep their
@@ -113,6 +111,24 @@ processor from the i486 on and linked statically.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+
+# quillpost286's lintian override belongs in the package alone: lintian
+# reads the overrides of the package it checks, never those under a plain
+# install's prefix. cpack runs this script as it fills its staging folder
+# (the package's root), for the source archive too, which keeps the tree as
+# it is; cmake --install never runs it.
+if(TARGET quillpost286)
+  set(QUILL_LINTIAN_SCRIPT ${QUILL_PACKAGE_FILES_DIR}/lintian_overrides.cmake)
+  file(WRITE ${QUILL_LINTIAN_SCRIPT} "if(NOT CPACK_GENERATOR STREQUAL DEB)
+  return()
+endif()
+set(folder \"\${CPACK_TEMPORARY_INSTALL_DIRECTORY}\${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\")
+file(MAKE_DIRECTORY \"\${folder}\")
+file(COPY_FILE [=[${PROJECT_SOURCE_DIR}/packaging/lintian-overrides]=] \"\${folder}/quillpost\")
+file(CHMOD \"\${folder}/quillpost\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
+  set(CPACK_INSTALL_SCRIPTS ${QUILL_LINTIAN_SCRIPT})
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILL_MAINTAINER})
@@ -162,6 +178,6 @@ if(QUILL_BUILD_TESTS AND TARGET quillpost286)
       TIMEOUT 300
       RUN_SERIAL ON
       LABELS package
-      ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};QUILL_EXPECT_286=1")
+      ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};CMAKE=${CMAKE_COMMAND};QUILL_EXPECT_286=1")
   endif()
 endif()

@@ -2,7 +2,8 @@
 # Builds quillpost, the unit tests and the end-to-end tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset, in
 # build-asan/) and runs the whole suite. A sanitizer report aborts the process
-# it is in, so it fails its test whatever exit code the test expects.
+# it is in, so it fails its test whatever exit code the test expects. The
+# summary is followed by the tests skipped and why.
 # Arguments go to ctest: tools/sanitize.sh -R ParseNumber
 set -euo pipefail
 
@@ -15,4 +16,8 @@ cmake --build "$build" -j"$(nproc)"
 # Not through the test preset: it names build-asan/, which would win over
 # another folder and could run no test at all. The preset leaves out the
 # package check (quillpost286 is not built here) and so does this.
-ctest --test-dir "$build" --no-tests=error --exclude-regex '^package\.' -j"$(nproc)" "$@"
+status=0
+ctest --test-dir "$build" --no-tests=error --exclude-regex '^package\.' \
+  --test-output-size-passed 65536 -j"$(nproc)" "$@" || status=$?
+bash "$top/tools/skipped_tests.sh" "$build" || ((status)) || status=1
+exit "$status"

@@ -5,7 +5,8 @@
 # fixed budget each, the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the ordinary build of both executables and
 # every test tier, which must all be on; the last summary is the ordinary
-# suite's. Run from anywhere.
+# suite's, each ctest summary followed by the tests it skipped and why. Run
+# from anywhere.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,4 +24,8 @@ cmake --build "$build" -j"$(nproc)"
 cd "$build"
 # The end-to-end runs mostly wait on the program's pauses, so they share the
 # cores well beyond one run each.
-ctest --output-on-failure -j"$(( $(nproc) > 16 ? $(nproc) : 16 ))"
+status=0
+ctest --output-on-failure --test-output-size-passed 65536 -j"$(( $(nproc) > 16 ? $(nproc) : 16 ))" ||
+  status=$?
+bash "$top/tools/skipped_tests.sh" "$build" || ((status)) || status=1
+exit "$status"

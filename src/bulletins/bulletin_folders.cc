@@ -40,9 +40,10 @@ struct Folder {
   bool listed = false;
   dev_t device = 0;
   ino_t inode = 0;
-  // A bulletin in it, for the messages, and the names of the bulletins
-  // that are replaced in it.
+  // A bulletin in it and the folder itself, for the messages, and the names
+  // of the bulletins that are replaced in it.
   FilePath name;
+  FilePath path;
   Text leaves[kMostLeaves];
   int leafCount = 0;
 };
@@ -149,6 +150,8 @@ Folder OpenFolder(const FilePath& name, const BulletinTarget& target) {
   folder.device = status.st_dev;
   folder.inode = status.st_ino;
   folder.name = name;
+  const std::string_view part = FolderPart(name.View());
+  folder.path = FolderPathOf(target.folder, part.empty() ? std::string_view(".") : part);
   folder.lock = openat(target.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   folder.listed = folder.lock >= 0;
   if (folder.lock < 0 && errno == EACCES) folder.lock = OpenLockFile(target.folder);
@@ -198,7 +201,9 @@ void SyncBulletinFolders() {
       if (errno == EINTR) continue;
       // Some file systems cannot sync a folder, and say so; nothing is lost.
       if (errno == EINVAL) break;
-      RunTimeError(errno, folder.name.View());
+      // The bulletins have their new names by now; what failed is the
+      // folder's trip to the disk.
+      RunTimeError(errno, folder.path.View());
     }
   }
 }

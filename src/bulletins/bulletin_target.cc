@@ -63,7 +63,8 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   struct stat folder;
   if (fstat(found.folder, &folder) != 0) return SystemRefusal(errno);
   if (std::optional<Refusal> distrust = RootDistrust(folder, true, geteuid())) {
-    distrust->where = FolderPathOf(found.folder, FolderPart(name.View()));
+    const FilePath where = FolderPathOf(found.folder, FolderPart(name.View()));
+    if (where.length <= Text::kCapacity) distrust->where = Text(where.View());
     return distrust;
   }
   if (!found.exists) {

@@ -9,7 +9,9 @@ namespace {
 // Every byte an octal escape, in $'...' and, in a sentence, between closed
 // double quotes around each byte: the worst a quoted text can take.
 static_assert(5 * kLongestQuoted + 3 <= MessageText::kCapacity,
-              "a name, a word or a sentence quoted fits one message text");
+              "a word or a sentence quoted fits one message text");
+static_assert(5 * FilePath::kCapacity + 3 <= QuotedPath::kCapacity,
+              "a whole path quoted fits a quoted path");
 
 // The bytes of one character at `at`: a valid UTF-8 character, or a single
 // byte that begins none. `escaped` when it is a control character (C0, DEL,
@@ -57,7 +59,8 @@ char NamedEscape(std::uint8_t byte) {
 
 // Each byte of `bytes` as an escape: a named one, else three octal digits,
 // so that a digit behind it is never taken into it.
-void AppendEscapes(MessageText& out, std::string_view bytes) {
+template <typename Out>
+void AppendEscapes(Out& out, std::string_view bytes) {
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (const char named = NamedEscape(byte)) {
@@ -74,7 +77,8 @@ void AppendEscapes(MessageText& out, std::string_view bytes) {
 
 // `text` as one $'...' word: escapes for what needs them, a backslash before
 // a backslash or a single quote, every other character as it is.
-void AppendDollarQuoted(MessageText& out, std::string_view text) {
+template <typename Out>
+void AppendDollarQuoted(Out& out, std::string_view text) {
   out.Append("$'");
   for (std::size_t at = 0; at < text.size();) {
     const Unit unit = UnitAt(text, at);
@@ -137,7 +141,8 @@ bool SpecialInDoubleQuotes(char c) {
 
 // `text` quoted: $'...' when it needs escapes, else in single quotes, or in
 // double quotes around a single quote, or $'...' when neither will do.
-void AppendQuoted(MessageText& out, std::string_view text) {
+template <typename Out>
+void AppendQuoted(Out& out, std::string_view text) {
   if (NeedsEscapes(text)) return AppendDollarQuoted(out, text);
   if (text.find('\'') == std::string_view::npos) {
     out.Append("'");
@@ -164,9 +169,9 @@ bool NeedsEscapes(std::string_view bytes) {
   return false;
 }
 
-MessageText QuotedName(std::string_view name) {
-  name = name.substr(0, kLongestQuoted);
-  MessageText out;
+QuotedPath QuotedName(std::string_view name) {
+  name = name.substr(0, FilePath::kCapacity);
+  QuotedPath out;
   if (name.empty()) {
     out.Append("-");
     return out;

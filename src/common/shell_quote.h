@@ -12,13 +12,16 @@
 // shows can be pasted back into a shell, and no byte of it can act on the
 // terminal it is read on.
 
-/// The most bytes of a name, a word or a sentence that are quoted: a whole
-/// path; the rest is left out.
-inline constexpr std::size_t kLongestQuoted = FilePath::kCapacity;
+/// The most bytes of a word or a sentence that are quoted; the rest is left
+/// out, as a Text would cut it. A name is quoted whole.
+inline constexpr std::size_t kLongestQuoted = 255;
 
-/// A message, or the part of one that a name or a line becomes: room for any
-/// kLongestQuoted bytes quoted, every byte an escape.
-using MessageText = BoundedText<5 * kLongestQuoted + 3>;
+/// A message, or the part of one that a word or a line becomes: room for
+/// any kLongestQuoted bytes quoted, every byte an escape.
+using MessageText = BoundedText<2048>;
+
+/// A name quoted: room for a whole path, every byte an escape.
+using QuotedPath = BoundedText<5 * FilePath::kCapacity + 3>;
 
 /// True when `bytes` hold a control character (0x00-0x1F, 0x7F, or
 /// U+0080-U+009F in UTF-8) or bytes that are no valid UTF-8: what a terminal
@@ -33,7 +36,7 @@ bool NeedsEscapes(std::string_view bytes);
 /// single quote beside such a character, becomes one $'...' word:
 /// `$'NO\e]0;PWNED\a'`. The empty name, which is standard input or output,
 /// is `-`.
-MessageText QuotedName(std::string_view name);
+QuotedPath QuotedName(std::string_view name);
 
 /// `word` quoted within a sentence, as `unknown option '--foo'`: always
 /// quoted, the same way as QuotedName (`''` for the empty word).

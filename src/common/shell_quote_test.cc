@@ -128,7 +128,8 @@ TEST(Quoting, NothingThatActsOnATerminalComesOut) {
   }
   inputs.emplace_back(255, '\x1b');
   for (const std::string& in : inputs) {
-    for (const MessageText& out : {QuotedName(in), QuotedWord(in), QuotedSentence(in)}) {
+    EXPECT_FALSE(NeedsEscapes(QuotedName(in).View())) << testing::PrintToString(in);
+    for (const MessageText& out : {QuotedWord(in), QuotedSentence(in)}) {
       EXPECT_FALSE(NeedsEscapes(out.View())) << testing::PrintToString(in);
     }
   }

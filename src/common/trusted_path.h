@@ -47,8 +47,8 @@ struct Refusal {
   bool folder = false;
   uid_t owner = 0;
   gid_t group = 0;
-  /// The folder's absolute path, where it is known.
-  FilePath where;
+  /// The folder's absolute path, where it is known and fits.
+  Text where;
 };
 
 /// The absolute path of the folder open on `folder` (from /proc), or

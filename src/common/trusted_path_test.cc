@@ -94,7 +94,7 @@ TEST(RootWayOut, SaysHowToRunItAsTheOwnerOrWhatToChange) {
   EXPECT_EQ(RootWayOut(group, "board/NEWS.ANS").View(),
             "let only root change its folder (chmod g-w board/), or run it as a user of the "
             "group users");
-  group.where = FilePath("/srv/real");
+  group.where = Text("/srv/real");
   EXPECT_EQ(RootWayOut(group, "board/NEWS.ANS").View(),
             "let only root change its folder (chmod g-w /srv/real), or run it as a user of the "
             "group users");

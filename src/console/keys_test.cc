@@ -141,16 +141,17 @@ TEST(DecodeKeyTimeout, LoneEscapeIsTheEscKeyAndCutSequencesGo) {
 
 TEST(DecodeKeyByte, Utf8BecomesCp437) {
   const Case cases[] = {
-      {"\xC3\xA9"sv, "\x82"sv},          // e acute
-      {"\xE2\x96\x88"sv, "\xDB"sv},      // full block
-      {"\xC2\xA0"sv, "\xFF"sv},          // no-break space: the hard space
-      {"\xE2\x98\xBA"sv, ""sv},          // the glyph of 0x01 does not type Ctrl-A
-      {"\xE2\x82\xAC"sv, ""sv},          // euro sign: not in CP437
-      {"\xF0\x9F\x98\x80x"sv, "x"sv},    // beyond the basic plane
-      {"\xC3x"sv, "x"sv},                // cut short by an ASCII byte
-      {"\x80\xBF"sv, ""sv},              // stray continuation bytes
-      {"\xC0\x80\xE0\x80\x80"sv, ""sv},  // overlong forms
-      {"\xED\xA0\x80"sv, ""sv},          // a surrogate
+      {"\xC3\xA9"sv, "\x82"sv},            // e acute
+      {"\xE2\x96\x88"sv, "\xDB"sv},        // full block
+      {"\xC2\xA0"sv, "\xFF"sv},            // no-break space: the hard space
+      {"\xE2\x98\xBA"sv, ""sv},            // the glyph of 0x01 does not type Ctrl-A
+      {"\xE2\x82\xAC"sv, ""sv},            // euro sign: not in CP437
+      {"\xF0\x9F\x98\x80x"sv, "x"sv},      // beyond the basic plane
+      {"\xC3x"sv, "x"sv},                  // cut short by an ASCII byte
+      {"\xC3x\xA9\xC3\xA9"sv, "x\x82"sv},  // its continuation, after the cut, is stray
+      {"\x80\xBF"sv, ""sv},                // stray continuation bytes
+      {"\xC0\x80\xE0\x80\x80"sv, ""sv},    // overlong forms
+      {"\xED\xA0\x80"sv, ""sv},            // a surrogate
       {"\xC3\xA9" CSI "A"sv, "\x82\0\x48"sv},
   };
   ExpectDecodes(cases);

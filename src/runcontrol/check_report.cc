@@ -71,8 +71,9 @@ void ReportRefusal(std::string_view name, const Refusal& refusal) {
   gReport.Line(refusal.cause);
   if (refusal.changer == Changer::kRootAlone) return;
   const WayOut wayOut = RootWayOut(refusal, name);
+  // Made of quoted names already, as on standard error.
   gReport.Raw("       ");
-  gReport.Raw(QuotedSentence(wayOut.View()).View());
+  gReport.Raw(wayOut.View());
   gReport.Raw("\n");
 }
 
@@ -104,7 +105,7 @@ bool ReportText(const FilePath& source, std::optional<Refusal>& distrusted) {
   // The name as the user gave it, quoted where it must be; in front of each
   // line that does not fit `<name>:<number>: `, as compilers name a place,
   // so that an editor can go there.
-  const MessageText name = QuotedName(source.View());
+  const QuotedPath name = QuotedName(source.View());
   const std::string_view shown = source.Empty() ? "standard input" : name.View();
   std::size_t lines = 0;
   std::size_t unfit = 0;

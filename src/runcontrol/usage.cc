@@ -92,7 +92,7 @@ PageText HelpText(std::string_view program) {
       "\n"
       "  -b, --batch        make the same bulletins with no terminal: no title, no\n"
       "                     questions, no pauses; nothing is printed but errors\n"
-      "  -o, --output=BASE  with --batch: name the bulletins BASE followed by each\n"
+      "  -o, --output BASE  with --batch: name the bulletins BASE followed by each\n"
       "                     suffix; needed when TEXTFILE is - (standard input)\n"
       "      --check        say what each line of QUILL.CFG means and whether it\n"
       "                     is valid; with TEXTFILE, also name each of its lines\n"

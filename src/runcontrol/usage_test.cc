@@ -18,7 +18,7 @@ TEST(HelpText, CoversBothWaysTheOptionsAndTheFiles) {
   const std::string help(HelpText("quillpost").View());
   EXPECT_TRUE(help.starts_with("Usage: quillpost [--] [TEXTFILE [y]]\n")) << help;
   for (const char* part : {"quillpost -b|--batch [-o BASE] [--] TEXTFILE [y]", "--check", "--help",
-                           "--version", "-o, --output=BASE", "QUILL.CFG", "man quillpost\n"}) {
+                           "--version", "-o, --output BASE", "QUILL.CFG", "man quillpost\n"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // Standard terminal width, for help read in a terminal.

@@ -28,12 +28,23 @@ namespace {
 class CommandLineTest : public QuillpostTest {
  protected:
   std::string Program() const { return std::filesystem::path(GetParam()).filename().string(); }
-  // `text` with each "{P}" replaced by the program's name.
+  // The C library the program was built on, named as the build names it.
+  std::string CLibrary() const {
+#ifdef QUILL_E2E_QUILLPOST286
+    if (GetParam() == QUILL_E2E_QUILLPOST286) return QUILL_E2E_C_LIBRARY286;
+#endif
+    return QUILL_E2E_C_LIBRARY;
+  }
+  // `text` with each "{P}" replaced by the program's name and each "{C}" by
+  // its C library.
   std::string Named(std::string_view text) const {
     std::string named;
     for (std::size_t i = 0; i < text.size();) {
       if (text.substr(i, 3) == "{P}") {
         named += Program();
+        i += 3;
+      } else if (text.substr(i, 3) == "{C}") {
+        named += CLibrary();
         i += 3;
       } else {
         named += text[i++];
@@ -99,8 +110,9 @@ std::vector<Row> Rows() {
        {"Usage: {P} "}, "", {}, ""},
       {"-h is --help", Start::kNoConfig, {"-h"}, {}, Exited(0),
        {"Usage: {P} [--] [TEXTFILE [y]]\n", "  -h, --help ", "man {P}\n"}, "", {}, ""},
+      // The C library whole, to the end of the line.
       {"version", Start::kStandard, {"--version"}, {}, Exited(0),
-       {"{P} 1.1\nBuilt with ", " for ", " Linux, "}, "", {}, ""},
+       {"{P} 1.1\nBuilt with ", " for ", " Linux, {C}\n"}, "", {}, ""},
       {"check of a good file", Start::kStandard, {"--check"}, {}, Exited(0),
        {"ok     Line 1 (background colour): 1, blue\n",
         "ok     Line 11 (pause line): \"@PAUSE@\"", "\nQUILL.CFG is valid.\n"}, "", {}, ""},
@@ -258,10 +270,10 @@ TEST_P(CommandLineTest, Table) {
     } else {
       std::size_t at = 0;
       for (const std::string& part : row.out) {
-        const std::size_t found = result.standardOutput.find(Named(part), at);
-        EXPECT_NE(found, std::string::npos) << "\"" << Named(part) << "\" in\n"
-                                            << result.standardOutput;
-        if (found != std::string::npos) at = found + part.size();
+        const std::string named = Named(part);
+        const std::size_t found = result.standardOutput.find(named, at);
+        EXPECT_NE(found, std::string::npos) << "\"" << named << "\" in\n" << result.standardOutput;
+        if (found != std::string::npos) at = found + named.size();
       }
     }
 

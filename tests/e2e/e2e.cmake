@@ -30,15 +30,18 @@ target_link_libraries(e2e_tests PRIVATE quillcore quilltesting quill_warnings Pk
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   target_compile_definitions(e2e_tests PRIVATE QUILL_SANITIZED=1)
 endif()
+# Each executable's C library as the build names it, which --version must say.
 target_compile_definitions(e2e_tests PRIVATE
   QUILL_E2E_FAKETIME_LIBRARY="${QUILL_FAKETIME_LIBRARY}"
   QUILL_E2E_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures"
-  QUILL_E2E_QUILLPOST="$<TARGET_FILE:quillpost>")
+  QUILL_E2E_QUILLPOST="$<TARGET_FILE:quillpost>"
+  QUILL_E2E_C_LIBRARY="${QUILL_GLIBC_VERSION}")
 add_dependencies(e2e_tests quillpost)
 if(QUILL_TIER_I486)
   target_compile_definitions(e2e_tests PRIVATE
     QUILL_E2E_QUILLPOST286="$<TARGET_FILE:quillpost286>"
-    QUILL_E2E_QUILLPOST286_LAUNCHER="${QUILL_286_LAUNCHER}")
+    QUILL_E2E_QUILLPOST286_LAUNCHER="${QUILL_286_LAUNCHER}"
+    QUILL_E2E_C_LIBRARY286="musl ${QUILL_MUSL_PACKAGE}")
   add_dependencies(e2e_tests quillpost286)
 endif()
 # A test of several real-clock runs sleeps through the title and a closing

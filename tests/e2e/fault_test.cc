@@ -1,6 +1,7 @@
 // Runs whose input/output calls fail underneath them: a disk that fills up,
-// a file-size limit, a bulletin whose close fails, a source whose read fails
-// half-way, and a bulletin that the system takes in pieces. (A bulletin on a
+// a file-size limit, a bulletin whose close fails, a folder whose sync fails,
+// a source whose read fails half-way, and a bulletin that the system takes in
+// pieces. (A bulletin on a
 // full device and a source unreadable from its first byte are rows of the
 // exit-path table in signal_test.cc.) A failure must end the run with its error number, never pass
 // for a finished run, leave the source as it was and leave the terminal usable. The terminal's own
@@ -10,7 +11,13 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+// GCC 12 takes a std::function that <regex>'s automaton moves for
+// uninitialised (-Wmaybe-uninitialized, in the sanitizers' -O1 build): a
+// false warning in a library header, silenced for that header alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -492,6 +499,25 @@ TEST_P(FaultTest, AFolderThatCannotBeLockedIsSaidAndTheRunGoesOn) {
                 "(" +
                 std::strerror(ENOLCK) +
                 "), so two runs at once could mix their bulletins; going on\n");
+  ExpectBulletinsFromNews(board, "NEWS", false);
+}
+
+// The folder's sync comes after the renames, the last step before "Files
+// made!": when it fails the run ends with the error and no finish screen, and
+// the message names what failed, the folder. The new bulletins have their
+// names by then, each whole.
+TEST_P(FaultTest, FolderSyncFailureStopsWithEio) {
+  if (std::optional<std::string> reason = StraceUnusable()) GTEST_SKIP() << *reason;
+  board.Write("NEWS", Fixture("NEWS"));
+  TerminalRun run(Options({"NEWS"}));
+  ASSERT_TRUE(run.WaitFor(PromptShown)) << run.Describe();
+  ASSERT_TRUE(run.WaitUntilReading()) << run.Describe();
+  Board logs;
+  Injection injection(run.Pid(), "fsync", board.Path(), "EIO", "1", logs.Path());
+  run.Send("$");
+  ExpectStoppedBy(run, EIO, fs::canonical(board.Path()).string(), board, "NEWS", Fixture("NEWS"));
+  EXPECT_NE(injection.Log().find("(INJECTED)"), std::string::npos) << injection.Log();
+  ExpectNoTemporaryFiles(board, "NEWS");
   ExpectBulletinsFromNews(board, "NEWS", false);
 }
 

@@ -2,7 +2,7 @@
 // terminal back in the modes it had, with the cursor shown and the pen at its
 // default. Then the ends that come from outside: Ctrl-C at each place a run
 // can be, the fatal signals, a terminal that goes away, and a window resized
-// under a run.
+// under a run; and one from inside, a stack overflow.
 
 #include <algorithm>
 #include <cerrno>
@@ -1656,6 +1656,46 @@ TEST_P(SignalTest, StoppedAndContinuedRunSetsTerminalUpAgain) {
                 std::string::npos);
     }
   }
+}
+
+// A fault raised inside the program, a stack overflow, still restores the
+// terminal: the handler runs on a stack of its own, since the overflowed one
+// has no room for it. The limit under which a run overflows once it has set
+// the terminal up is looked for by halving the range between one that lets
+// the run finish and one under which it dies before it writes to the
+// terminal, so that a change in how much stack the program uses moves the
+// limit, not the test.
+TEST_P(SignalTest, StackOverflowStillRestoresTerminal) {
+#ifdef QUILL_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime takes more stack to start than the program takes in "
+                  "its run, so no limit overflows it once it has set the terminal up";
+#endif
+  board.Write("NEWS", Fixture("NEWS"));
+  std::size_t enough = kLeastEmulatedStack;
+  std::size_t tooLittle = 4 * 1024;
+  while (enough - tooLittle > 64) {
+    const std::size_t limit = (enough + tooLittle) / 2;
+    SCOPED_TRACE("a stack of " + std::to_string(limit) + " bytes");
+    RunOptions options = Options({"NEWS"});
+    options.stackLimit = limit;
+    TerminalRun run(options);
+    if (run.WaitFor(PromptShown) && run.WaitUntilReading()) run.Send("$");
+    const ExitStatus status = run.WaitExit(30s);
+    if (status == Exited(0)) {
+      enough = limit;
+      continue;
+    }
+    ASSERT_EQ(status, Signalled(SIGSEGV)) << run.Describe();
+    // Dead before it set the terminal up, there is nothing to restore.
+    if (run.Log().empty()) {
+      tooLittle = limit;
+      continue;
+    }
+    ExpectTerminalRestored(run);
+    return;
+  }
+  FAIL() << "no run died of a stack overflow once it had set the terminal up: with " << enough
+         << " bytes of stack or more it finishes, with " << tooLittle << " or less it dies before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, SignalTest, testing::ValuesIn(Executables()), ExecutableName);

@@ -3,18 +3,22 @@
 # user would get from it: the exact file list with owners and modes, the
 # control fields, files identical to the sources, a changelog of the package's
 # version, executables that start, a manual page that man(1) reads without a
-# warning, and lintian's verdict. Nothing is installed: the
-# package is unpacked into a scratch folder. cpack first brings the whole build
-# up to date, as `make package` does, so this runs after the build.
+# warning, and lintian's verdict; and that a plain `cmake --install` installs
+# the same files but the lintian override, which only the package holds.
+# Nothing is installed on the machine: the package is unpacked, and the plain
+# install made, in a scratch folder. cpack first brings the whole build up to
+# date, as `make package` does, so this runs after the build.
 #
 # Usage: check_package.sh BUILD_DIR
-# CPACK names the cpack to use (default: the one on PATH). QUILL_EXPECT_286 is
-# 1 when quillpost286 was built, 0 when not; unset, the build's cache decides.
+# CPACK and CMAKE name the cpack and cmake to use (default: those on PATH).
+# QUILL_EXPECT_286 is 1 when quillpost286 was built, 0 when not; unset, the
+# build's cache decides.
 set -euo pipefail
 
 build=$(cd "${1:?usage: check_package.sh BUILD_DIR}" && pwd)
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cpack=${CPACK:-cpack}
+cmake=${CMAKE:-cmake}
 
 failures=0
 fail() {
@@ -108,6 +112,21 @@ awk '$1 ~ /^d/ { print $1, $2, $6 }' "$scratch/contents" | while read -r mode ow
   grep -qF " $folder" "$expected" || echo "folder $folder holds nothing of the package"
 done >"$scratch/folders"
 if [ -s "$scratch/folders" ]; then fail "$(cat "$scratch/folders")"; fi
+
+# A plain install, under any prefix, is the package without the lintian
+# override: lintian reads overrides only from the package it checks.
+installed="$scratch/installed"
+if "$cmake" --install "$build" --prefix "$installed" >"$scratch/install.log" 2>&1; then
+  find "$installed" ! -type d | sed "s|^$installed|./usr|" | LC_ALL=C sort >"$scratch/installed.list"
+  awk '{ print $3 }' "$expected" | grep -vx './usr/share/lintian/overrides/quillpost' |
+    LC_ALL=C sort >"$scratch/install.expected"
+  if ! diff -u "$scratch/install.expected" "$scratch/installed.list" >"$scratch/install.diff"; then
+    fail "cmake --install's files differ from the package's but the override (- expected, + installed):"
+    cat "$scratch/install.diff" >&2
+  fi
+else
+  fail "cmake --install failed: $(cat "$scratch/install.log")"
+fi
 
 # The unpacked files are the sources byte for byte: CR LF line ends and all.
 root="$scratch/root"

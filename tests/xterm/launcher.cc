@@ -27,7 +27,13 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+// GCC 12 takes a std::function that <regex>'s automaton moves for
+// uninitialised (-Wmaybe-uninitialized, in the sanitizers' -O1 build): a
+// false warning in a library header, silenced for that header alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 

@@ -15,6 +15,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,9 +203,22 @@ struct Launch {
   std::vector<char*> environment;
   std::string program;
   std::string directory;
+  // With a stack limit the stack's place is fixed and no core is dumped; the
+  // limit itself is set only for a program that runs natively: the
+  // emulator's stack is not the program's.
+  bool stackLimited = false;
+  std::optional<rlimit> stack;
 
   explicit Launch(const RunOptions& options)
-      : environmentStrings(RunEnvironment(options)), directory(options.directory.string()) {
+      : environmentStrings(RunEnvironment(options)),
+        directory(options.directory.string()),
+        stackLimited(options.stackLimit != 0) {
+    if (stackLimited && LaunchPath(options.executable) == options.executable) {
+      rlimit limit{};
+      if (getrlimit(RLIMIT_STACK, &limit) != 0) Fail("getrlimit");
+      limit.rlim_cur = std::min<rlim_t>(options.stackLimit, limit.rlim_max);
+      stack = limit;
+    }
     if (AsNobody(options)) {
       // The fake clock set up inside setpriv, still root, would leave a
       // semaphore that the program, no longer root, cannot open; so only the
@@ -228,6 +243,12 @@ struct Launch {
   }
 
   [[noreturn]] void Exec() {
+    if (stackLimited) {
+      personality(ADDR_NO_RANDOMIZE);
+      const rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      if (stack) setrlimit(RLIMIT_STACK, &*stack);
+    }
     if (chdir(directory.c_str()) == 0)
       execve(program.c_str(), arguments.data(), environment.data());
     const char message[] = "e2e: cannot start the program\n";
@@ -281,6 +302,16 @@ std::vector<std::string> RunEnvironment(const RunOptions& options) {
     environment.push_back("FAKETIME=" + std::string(start));
   }
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  if (options.stackLimit != 0 && LaunchPath(options.executable) != options.executable) {
+    // qemu-i386 reads the emulated stack's size from QEMU_STACK_SIZE and puts
+    // the environment at its top, as the kernel does.
+    environment.push_back("QEMU_STACK_SIZE=" +
+                          std::to_string(std::max(options.stackLimit, kLeastEmulatedStack)));
+    if (options.stackLimit < kLeastEmulatedStack) {
+      environment.push_back("QUILL_E2E_STACK_FILL=" +
+                            std::string(kLeastEmulatedStack - options.stackLimit, 'x'));
+    }
+  }
   return environment;
 }
 

@@ -90,7 +90,18 @@ struct RunOptions {
   bool fakeDate = false;
   /// Further variables, NAME=value, after the standard ones.
   std::vector<std::string> environment;
+  /// The room on the program's stack, in bytes, its environment included;
+  /// 0 leaves it as it is. With a room the stack's place is not randomised,
+  /// so that runs with the same room have the same, and a run that dies of it
+  /// leaves no core file. quillpost286 runs on a stack that its emulator
+  /// makes, of kLeastEmulatedStack at least: a smaller room is what a
+  /// variable as long as the difference leaves of that.
+  std::size_t stackLimit = 0;
 };
+
+/// The least stack qemu's user mode gives the program it runs, whatever it
+/// is asked for.
+inline constexpr std::size_t kLeastEmulatedStack = 128 * 1024;
 
 /// The file that starts `executable`: quillpost286's launcher for it (the
 /// emulated i486), else the executable itself.
