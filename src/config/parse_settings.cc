@@ -1,6 +1,7 @@
 #include "config/parse_settings.h"
 
 #include "config/parse_number.h"
+#include "config/settings_fault.h"
 
 std::optional<Settings> ParseSettings(const SettingsLines& lines, SettingsFault* fault) {
   Settings settings;
@@ -8,6 +9,10 @@ std::optional<Settings> ParseSettings(const SettingsLines& lines, SettingsFault*
     const SettingLine& setting = kSettingLines[line - 1];
     if (setting.kind == SettingKind::kBytes) {
       const RawLine& raw = lines.lines[line - 1];
+      if (std::optional<Text> why = SuffixLineFault(raw.View())) {
+        if (fault != nullptr) *fault = LineFault(line, *why);
+        return std::nullopt;
+      }
       FilePath& suffix = settings.*setting.suffix;
       suffix = FilePath(raw.View());
       // Bytes the line lost would make the name another file's.

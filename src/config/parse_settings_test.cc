@@ -190,6 +190,42 @@ TEST(ParseSettings, SaysHowManyLinesAShortFileHas) {
   }
 }
 
+// A suffix names a file beside the base, so one with a ".." part (between
+// slashes, or alone) would lead the bulletin out of its folder: whoever may
+// change QUILL.CFG could aim the run anywhere the user may write.
+TEST(ParseSettings, RefusesASuffixThatLeadsOutOfTheFolder) {
+  struct Case {
+    const char* suffix;
+    bool refused;
+  };
+  const Case cases[] = {
+      {".d/../../f1/rootonly/viacfg.sh", true},
+      {"../x", true},
+      {"..", true},
+      {"x/..", true},
+      {"x/../y", true},
+      {".ANS", false},
+      {"..ANS", false},
+      {".d/..x/y", false},
+      {"x/./y", false},
+      {"/ANS", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const char* lines[11];
+    std::copy(std::begin(kGood), std::end(kGood), lines);
+    lines[4] = c.suffix;
+    if (!c.refused) {
+      EXPECT_TRUE(Parse(Config(lines))) << c.suffix;
+      continue;
+    }
+    EXPECT_EQ(Refused(Config(lines)),
+              std::make_pair(5, "Line 5 (colour suffix): \"" + std::string(c.suffix) +
+                                    "\": a suffix may not lead out of the bulletins' folder with "
+                                    "\"..\""));
+  }
+}
+
 // Style 0 asks for a draw at each run: only the four styles come of it, and
 // each of them does.
 TEST(DrawFrameStyleNumber, DrawsEachOfTheFourStylesAndNoOther) {

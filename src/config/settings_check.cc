@@ -73,6 +73,12 @@ struct Checker {
       check.lines[line - 1] = Reported(Mark::kOk, line, "missing, so empty");
       return;
     }
+    if (setting.kind == SettingKind::kBytes) {
+      if (std::optional<Text> why = SuffixLineFault(lines.lines[line - 1].View())) {
+        Fault(line, LineFault(line, *why), why->View());
+        return;
+      }
+    }
     Text shown = Quoted(SettingText(lines, line));
     shown.Append(setting.use);
     check.lines[line - 1] = Reported(Mark::kOk, line, shown.View());

@@ -67,6 +67,22 @@ std::optional<Text> NumberLineFault(const Text& text, int highest) {
   return why;
 }
 
+std::optional<Text> SuffixLineFault(std::string_view suffix) {
+  for (std::size_t at = 0; at <= suffix.size();) {
+    std::size_t end = suffix.find('/', at);
+    if (end == std::string_view::npos) end = suffix.size();
+    if (suffix.substr(at, end - at) == "..") {
+      constexpr std::size_t kShown = 120;
+      Text why("\"");
+      why.Append(suffix.substr(0, kShown));
+      why.Append("\": a suffix may not lead out of the bulletins' folder with \"..\"");
+      return why;
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
 SettingsFault LineFault(int line, const Text& why) {
   SettingsFault fault{line, Text("Line ")};
   AppendDecimal(fault.reason, static_cast<std::uint32_t>(line));

@@ -2,6 +2,7 @@
 #define QUILLPOST_CONFIG_SETTINGS_FAULT_H_
 
 #include <optional>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -18,6 +19,13 @@ struct SettingsFault {
 /// a blank after the number`; none when it is such a number. A long line is
 /// quoted by its first 20 characters.
 std::optional<Text> NumberLineFault(const Text& text, int highest);
+
+/// What is wrong with `suffix` (a suffix line's bytes, whole): a part ".."
+/// between its slashes, which would lead the bulletin out of the folder it
+/// is named in, so that whoever may change QUILL.CFG could aim a run's
+/// writes anywhere the user may write; none for any other suffix. The
+/// suffix is quoted by its first 120 bytes.
+std::optional<Text> SuffixLineFault(std::string_view suffix);
 
 /// `Line <line> (<name>): <why>`, the name as the table of lines gives it.
 SettingsFault LineFault(int line, const Text& why);

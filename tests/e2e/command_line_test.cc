@@ -66,6 +66,7 @@ enum class Start {
   kDashNews,         // and a copy of NEWS named -NEWS
   kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
   kSameSuffixes,     // the mono suffix is the colour one
+  kClimbingSuffix,   // the colour suffix leads out of the folder, and NEWS.d is there
   kUnfitText,        // and TEXT, whose lines 2 to 5 do not fit the frame
   kPlainIsFolder,    // and old NEWS bulletins, NEWS.ASC a directory
 };
@@ -93,6 +94,9 @@ struct Row {
   std::string bulletins;          // base of the bulletins made from NEWS, if any
   bool scrollStop = false;
 };
+
+const std::string kClimbing =
+    "\".d/../../elsewhere.sh\": a suffix may not lead out of the bulletins' folder with \"..\"";
 
 const std::string kBadLine2 =
     "QUILL.CFG line 2 (frame colour): \"16\" is not a number from 0 to 15\n";
@@ -204,6 +208,10 @@ std::vector<Row> Rows() {
        Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {}, ""},
       {"batch onto a directory", Start::kPlainIsFolder, {"-b", "NEWS"}, {}, Exited(252), {},
        "{P}: NEWS.ASC: Is a directory\n", {}, ""},
+      {"batch with a suffix out of the folder", Start::kClimbingSuffix, {"-b", "NEWS"}, {},
+       Exited(254), {}, "{P}: QUILL.CFG line 5 (colour suffix): " + kClimbing + "\n", {}, ""},
+      {"check of a suffix out of the folder", Start::kClimbingSuffix, {"--check", "NEWS"}, {},
+       Exited(254), {"\nFAULT  Line 5 (colour suffix): " + kClimbing + "\n"}, "", {}, ""},
   };
   // clang-format on
 }
@@ -232,6 +240,10 @@ void Prepare(Board& board, Start start) {
       break;
     case Start::kSameSuffixes:
       board.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
+      break;
+    case Start::kClimbingSuffix:
+      board.Write("QUILL.CFG", ConfigWith({{5, ".d/../../elsewhere.sh"}}));
+      std::filesystem::create_directory(board.PathOf("NEWS.d"));
       break;
     case Start::kUnfitText:
       board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
