@@ -83,7 +83,7 @@ bool ReportBulletins(const SettingsLines& lines, const CommandLine& line) {
   const std::optional<Settings> settings = ParseSettings(lines, nullptr);
   if (!settings) return true;
   Job job;
-  job.BulletinBase = FilePath(line.hasOutput ? line.output : line.source);
+  job.BulletinBase = BulletinBaseOf(line);
   ComposeBulletinNames(job, *settings);
   bool accepted = true;
   for (const FilePath* name : {&job.ColourFileName, &job.MonoFileName, &job.PlainFileName}) {

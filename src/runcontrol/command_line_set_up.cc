@@ -4,9 +4,9 @@
 
 namespace {
 
-void FillJob(Job& job, std::string_view source, std::string_view base, std::string_view flag) {
+void FillJob(Job& job, std::string_view source, const FilePath& base, std::string_view flag) {
   job.SourceName = FilePath(source);
-  job.BulletinBase = FilePath(base);
+  job.BulletinBase = base;
   job.ScrollStop = flag == "y" || flag == "Y";
 }
 
@@ -14,13 +14,13 @@ void FillJob(Job& job, std::string_view source, std::string_view base, std::stri
 
 void CommandLineSetUp(Job& job, const Settings& settings, std::string_view source,
                       std::string_view flag) {
-  FillJob(job, source, source, flag);
+  FillJob(job, source, FilePath(source), flag);
   ClearScreen();
   OpenConsoleEcho();
   ComposeBulletinNames(job, settings);
 }
 
 void BatchSetUp(Job& job, const Settings& settings, const CommandLine& line) {
-  FillJob(job, line.source, line.hasOutput ? line.output : line.source, line.flag);
+  FillJob(job, line.source, BulletinBaseOf(line), line.flag);
   ComposeBulletinNames(job, settings);
 }

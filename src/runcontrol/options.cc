@@ -209,6 +209,26 @@ bool RefusedWords(const Taken& taken, CommandLine& line) {
   return false;
 }
 
+// A base that names no bulletin: an empty one would make hidden files
+// (.ANS, ...), and a folder (ending in a slash) takes the text file's own
+// name, which standard input has not. True when `line` was set to the
+// refusal.
+bool RefusedOutput(const Taken& taken, CommandLine& line) {
+  if (!taken.line.hasOutput) return false;
+  const std::string_view base = taken.line.output;
+  if (base.empty()) {
+    line = Refused({"the bulletins' base name given with -o is empty"});
+    return true;
+  }
+  if (base.ends_with('/') && taken.line.source == "-") {
+    line = RefusedWord("-o ", base,
+                       " names a folder, and a text on standard input has no name to give the "
+                       "bulletins in it: give one behind the slash");
+    return true;
+  }
+  return false;
+}
+
 // --check takes the words a batch run takes, without --batch itself.
 CommandLine CheckLine(const Taken& taken) {
   CommandLine line = taken.line;
@@ -216,7 +236,7 @@ CommandLine CheckLine(const Taken& taken) {
   if (line.hasOutput && !line.hasSource) {
     return Refused({"'-o' with --check needs the name of a text file"});
   }
-  if (RefusedWords(taken, line)) return line;
+  if (RefusedWords(taken, line) || RefusedOutput(taken, line)) return line;
   if (line.hasSource && line.source == "-") line.source = {};
   line.action = Action::kCheck;
   return line;
@@ -225,7 +245,7 @@ CommandLine CheckLine(const Taken& taken) {
 CommandLine BatchLine(const Taken& taken) {
   CommandLine line = taken.line;
   if (!line.hasSource) return Refused({"'--batch' needs the name of a text file"});
-  if (RefusedWords(taken, line)) return line;
+  if (RefusedWords(taken, line) || RefusedOutput(taken, line)) return line;
   if (line.source == "-") {
     if (!line.hasOutput) {
       return Refused({"a text file of '-' (standard input) needs -o BASE to name the bulletins"});
@@ -242,6 +262,13 @@ CommandLine RunLine(const Taken& taken) {
 }
 
 }  // namespace
+
+FilePath BulletinBaseOf(const CommandLine& line) {
+  if (!line.hasOutput) return FilePath(line.source);
+  FilePath base(line.output);
+  if (line.output.ends_with('/')) (void)base.Append(LeafPart(line.source));
+  return base;
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   const Taken taken = TakeWords(argc, argv);

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/file_path.h"
 #include "common/shell_quote.h"
 
 /// What the command line asks for.
@@ -28,13 +29,21 @@ struct CommandLine {
   std::string_view source;
   /// The word behind the text file's name; empty when there is none.
   std::string_view flag;
-  /// `-o BASE`: the bulletins' base in place of the text file's name.
+  /// `-o BASE`: the bulletins' base in place of the text file's name; never
+  /// empty, and a BASE that ends in a slash is a folder, the bulletins in it
+  /// named after the text file (BulletinBaseOf).
   bool hasOutput = false;
   std::string_view output;
   /// For kUsageError: one sentence, e.g. `unknown option '--foo'`; a word of
   /// the command line in it is quoted for the shell.
   MessageText error;
 };
+
+/// The bulletins' base of a batch run or a check: `-o`'s BASE, or for a
+/// BASE that ends in a slash that folder and the text file's own name in it
+/// (`out/` and `texts/NEWS` give `out/NEWS`, as cp names a file it copies
+/// into a folder), or without `-o` the text file's name.
+FilePath BulletinBaseOf(const CommandLine& line);
 
 /// Takes `argc` words of `argv` apart, the program's name first. Long options
 /// may be cut to any unique beginning and take their argument as

@@ -56,7 +56,19 @@ TEST(ParseCommandLine, Table) {
       {{"-boOUT", "NEWS"},            kBatch, "NEWS",  "",    "OUT",   ""},
       {{"--output=OUT", "-b", "NEWS"}, kBatch, "NEWS", "",    "OUT",   ""},
       {{"-b", "--output", "-x", "NEWS"}, kBatch, "NEWS", "",  "-x",    ""},
-      {{"-b", "--output=", "NEWS"},   kBatch, "NEWS",  "",    "",      ""},
+      {{"-b", "-o", "out/", "NEWS"},  kBatch, "NEWS",  "",    "out/",  ""},
+      {{"--check", "-o", "out/", "NEWS"}, Action::kCheck, "NEWS", "", "out/", ""},
+      // A base that names no bulletin.
+      {{"-b", "--output=", "NEWS"},   kError, nullptr, "",    nullptr,
+       "the bulletins' base name given with -o is empty"},
+      {{"--check", "-o", "", "NEWS"}, kError, nullptr, "",    nullptr,
+       "the bulletins' base name given with -o is empty"},
+      {{"-b", "-o", "out/", "-"},     kError, nullptr, "",    nullptr,
+       "-o 'out/' names a folder, and a text on standard input has no name to give the "
+       "bulletins in it: give one behind the slash"},
+      {{"--check", "-o", "out/", "-"}, kError, nullptr, "",   nullptr,
+       "-o 'out/' names a folder, and a text on standard input has no name to give the "
+       "bulletins in it: give one behind the slash"},
       {{"-b", "-o", "OUT", "-"},      kBatch, "",      "",    "OUT",   ""},
       {{"-b", "-o", "OUT", "--", "-"}, kBatch, "",     "",    "OUT",   ""},
       {{"-b", "--", "-NEWS"},         kBatch, "-NEWS", "",    nullptr, ""},
@@ -153,4 +165,27 @@ TEST(ParseCommandLine, NoArgumentsAtAll) {
   const char* const argv[] = {nullptr};
   EXPECT_EQ(ParseCommandLine(0, argv).action, Action::kRun);
   EXPECT_FALSE(ParseCommandLine(0, argv).hasSource);
+}
+
+// A base that ends in a slash is a folder, as for cp: the bulletins go in it
+// under the text file's own name; any other base is the bulletins' name as it
+// stands, a folder of that name or not.
+TEST(BulletinBaseOf, PutsTheBulletinsInAFolderUnderTheTextsOwnName) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* base;
+  };
+  const Case cases[] = {
+      {{"-b", "NEWS"}, "NEWS"},
+      {{"-b", "../texts/NEWS"}, "../texts/NEWS"},
+      {{"-b", "-o", "out", "NEWS"}, "out"},
+      {{"-b", "-o", "out/", "NEWS"}, "out/NEWS"},
+      {{"-b", "-o", "out/", "../texts/NEWS"}, "out/NEWS"},
+      {{"-b", "-o", "/srv/board/", "/home/sysop/drafts/NEWS"}, "/srv/board/NEWS"},
+      {{"-b", "-o", "out/NEWS", "-"}, "out/NEWS"},
+      {{"--check", "-o", "out/", "NEWS"}, "out/NEWS"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BulletinBaseOf(Parse(c.words)).View(), c.base) << Shown(c.words);
+  }
 }

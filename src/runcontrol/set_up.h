@@ -14,7 +14,7 @@ void CommandLineSetUp(Job& job, const Settings& settings, std::string_view sourc
                       std::string_view flag);
 
 /// Fills the job of a batch run as CommandLineSetUp does, the bulletins named
-/// after `-o` when it was given; no screen, no console echo.
+/// after BulletinBaseOf(line); no screen, no console echo.
 void BatchSetUp(Job& job, const Settings& settings, const CommandLine& line);
 
 /// Asks for the source, the bulletin base and the scroll stop, has them

@@ -67,6 +67,7 @@ enum class Start {
   kColourOnDevFull,  // and OUT.ANS a symbolic link to /dev/full
   kSameSuffixes,     // the mono suffix is the colour one
   kClimbingSuffix,   // the colour suffix leads out of the folder, and NEWS.d is there
+  kOutFolder,        // and a folder OUT
   kUnfitText,        // and TEXT, whose lines 2 to 5 do not fit the frame
   kPlainIsFolder,    // and old NEWS bulletins, NEWS.ASC a directory
 };
@@ -94,6 +95,10 @@ struct Row {
   std::string bulletins;          // base of the bulletins made from NEWS, if any
   bool scrollStop = false;
 };
+
+const std::string kFolderForInput =
+    "-o 'OUT/' names a folder, and a text on standard input has no name to give the bulletins "
+    "in it: give one behind the slash\n";
 
 const std::string kClimbing =
     "\".d/../../elsewhere.sh\": a suffix may not lead out of the bulletins' folder with \"..\"";
@@ -208,6 +213,23 @@ std::vector<Row> Rows() {
        Exited(ENOSPC), {}, "{P}: OUT.ANS: No space left on device\n", {}, ""},
       {"batch onto a directory", Start::kPlainIsFolder, {"-b", "NEWS"}, {}, Exited(252), {},
        "{P}: NEWS.ASC: Is a directory\n", {}, ""},
+      // A base that ends in a slash is a folder, as for cp; one without it
+      // names the bulletins, a folder of that name or not.
+      {"batch into a folder", Start::kOutFolder, {"-b", "-o", "OUT/", "NEWS"}, {}, Exited(0), {},
+       "", {}, "OUT/NEWS"},
+      {"batch beside a folder of the base's name", Start::kOutFolder, {"-b", "-o", "OUT", "NEWS"},
+       {}, Exited(0), {}, "", out, "OUT"},
+      {"batch into a folder from standard input", Start::kOutFolder, {"-b", "-o", "OUT/", "-"},
+       Fixture("NEWS"), Exited(2), {}, "{P}: " + kFolderForInput + usage, {}, ""},
+      {"batch with an empty base", Start::kStandard, {"-b", "-o", "", "NEWS"}, {}, Exited(2), {},
+       "{P}: the bulletins' base name given with -o is empty\n" + usage, {}, ""},
+      {"check into a folder", Start::kOutFolder, {"--check", "-o", "OUT/", "NEWS"}, {}, Exited(0),
+       {"\nQUILL.CFG is valid.\n", "NEWS: all 4 lines fit the frame.\n"}, "", {}, ""},
+      {"check into a folder from standard input", Start::kOutFolder,
+       {"--check", "-o", "OUT/", "-"}, Fixture("NEWS"), Exited(2), {},
+       "{P}: " + kFolderForInput + usage, {}, ""},
+      {"check with an empty base", Start::kStandard, {"--check", "-o", "", "NEWS"}, {}, Exited(2),
+       {}, "{P}: the bulletins' base name given with -o is empty\n" + usage, {}, ""},
       {"batch with a suffix out of the folder", Start::kClimbingSuffix, {"-b", "NEWS"}, {},
        Exited(254), {}, "{P}: QUILL.CFG line 5 (colour suffix): " + kClimbing + "\n", {}, ""},
       {"check of a suffix out of the folder", Start::kClimbingSuffix, {"--check", "NEWS"}, {},
@@ -240,6 +262,10 @@ void Prepare(Board& board, Start start) {
       break;
     case Start::kSameSuffixes:
       board.Write("QUILL.CFG", ConfigWith({{6, ".ANS"}}));
+      break;
+    case Start::kOutFolder:
+      board.Write("QUILL.CFG", Fixture("QUILL.CFG"));
+      std::filesystem::create_directory(board.PathOf("OUT"));
       break;
     case Start::kClimbingSuffix:
       board.Write("QUILL.CFG", ConfigWith({{5, ".d/../../elsewhere.sh"}}));

@@ -338,9 +338,9 @@ TEST_P(TrustTest, NamesAreUsedWholeUpToTheSystemsLimit) {
 // appended to, as `>>log` asked, not replaced; a descriptor the program was
 // not given is refused.
 TEST_P(TrustTest, DescriptorsNamedAreWrittenWhereTheCallerOpenedThem) {
-  board.Write("QUILL.CFG", ConfigWith({{5, "5"}, {6, "6"}, {7, "1"}}));
+  board.Write("QUILL.CFG", ConfigWith({{5, "/5"}, {6, "/6"}, {7, "/1"}}));
   board.Write("NEWS", Fixture("NEWS"));
-  for (const char* base : {"/dev/fd/", "/proc/self/fd/"}) {
+  for (const char* base : {"/dev/fd", "/proc/self/fd"}) {
     SCOPED_TRACE(base);
     for (const char* log : {"five.log", "six.log", "app.log"}) board.Write(log, "old\n");
     RunOptions options = Options({"-b", "-o", base, "NEWS"});
@@ -356,7 +356,7 @@ TEST_P(TrustTest, DescriptorsNamedAreWrittenWhereTheCallerOpenedThem) {
     EXPECT_NE(board.Read("five.log")->find("\x1B[0;"), std::string::npos) << "the colour bulletin";
     EXPECT_EQ(board.Read("app.log")->find('\x1B'), std::string::npos) << "the plain bulletin";
   }
-  RunOptions options = Options({"-b", "-o", "/dev/fd/", "NEWS"});
+  RunOptions options = Options({"-b", "-o", "/dev/fd", "NEWS"});
   options.appendedFiles = {{5, board.PathOf("five.log")}, {1, board.PathOf("app.log")}};
   const DetachedResult result = RunDetached(options, 60s);
   EXPECT_EQ(result.status, Exited(252));
