@@ -38,7 +38,7 @@ int OpenWhenRead(const BulletinTarget& target, const char* leaf, const FilePath&
   for (;;) {
     const int descriptor =
         openat(target.folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor >= 0 || errno != ENXIO) {
+    if (descriptor >= 0 || errno != ENXIO || !target.fifo) {
       // Back to the cleared screen the bulletins' echo starts on.
       if (told) ClearScreen();
       return descriptor;
@@ -66,9 +66,7 @@ int OpenWhenRead(const BulletinTarget& target, const char* leaf, const FilePath&
 // non-blocking, and its writes wait for room (BulletinFile.waits).
 std::optional<Refusal> OpenDirect(BulletinFile& file, const FilePath& name,
                                   const BulletinTarget& target) {
-  char leaf[Text::kCapacity + 1];
-  leaf[target.leaf.View().copy(leaf, Text::kCapacity)] = '\0';
-  const int descriptor = OpenWhenRead(target, leaf, name);
+  const int descriptor = OpenWhenRead(target, PathPart(target.leaf.View()).chars, name);
   if (descriptor < 0) return SystemRefusal(errno);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The longest name one part of a path may have (NAME_MAX), with its NUL.
-constexpr std::size_t kPartRoom = 256;
-
 std::optional<Refusal> Refused(std::string_view cause) {
   Refusal refusal;
   refusal.cause = Text(cause);
@@ -79,6 +76,7 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   target.inode = status.st_ino;
   if (!S_ISREG(status.st_mode)) {
     target.way = BulletinWay::kDirect;
+    target.fifo = S_ISFIFO(status.st_mode);
     target.harmless = true;
     target.waits = true;
     return std::nullopt;
@@ -87,10 +85,8 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   // does not open for writing is refused. Non-blocking, should a FIFO have
   // taken its place meanwhile; the descriptor serves to copy the old file's
   // attributes.
-  char leaf[kPartRoom];
-  leaf[found.leaf.View().copy(leaf, kPartRoom - 1)] = '\0';
-  const int old =
-      openat(found.folder, leaf, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int old = openat(found.folder, PathPart(found.leaf.View()).chars,
+                         O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (old < 0) return errno == ELOOP ? Refused(kChangedFileCause) : SystemRefusal(errno);
   struct stat opened;
   if (fstat(old, &opened) != 0 || opened.st_dev != status.st_dev ||

@@ -54,6 +54,8 @@ struct BulletinTarget {
   bool harmless = false;
   /// Writes to it may wait for a reader (a FIFO, a pipe, a terminal).
   bool waits = false;
+  /// kDirect: a FIFO, which may have no reader yet.
+  bool fifo = false;
 };
 
 /// Finds where the bulletin `name` leads and whether the run may write it,

@@ -24,8 +24,8 @@ constexpr std::uint32_t kMostAttempts = 100;
 struct Temporary {
   // The folder both names are in, which stays open for the run.
   int folder = -1;
-  char leaf[Text::kCapacity + 1] = {};
-  char target[Text::kCapacity + 1] = {};
+  PathPart leaf;
+  PathPart target;
   FilePath name;
   int descriptor = -1;
   bool finished = false;
@@ -43,7 +43,7 @@ void RemoveTemporaryFiles() {
   for (Temporary& temporary : gTemporaries) {
     if (temporary.live != 0) {
       temporary.live = 0;
-      unlinkat(temporary.folder, temporary.leaf, 0);
+      unlinkat(temporary.folder, temporary.leaf.chars, 0);
     }
   }
   errno = savedErrno;
@@ -75,10 +75,6 @@ Temporary* TemporaryOf(const BulletinFile& file) {
   return nullptr;
 }
 
-void CopyName(char (&to)[Text::kCapacity + 1], const Text& name) {
-  to[name.View().copy(to, Text::kCapacity)] = '\0';
-}
-
 Refusal CreationRefusal(const BulletinTarget& target, int error) {
   if (!target.exists) return SystemRefusal(error);
   Refusal refusal;
@@ -94,7 +90,7 @@ std::optional<Refusal> CreateTemporaryFile(BulletinFile& file, const FilePath& n
   if (gCount == kMostFiles) return SystemRefusal(EMFILE);
   Temporary& temporary = gTemporaries[gCount];
   temporary.folder = target.folder;
-  CopyName(temporary.target, target.leaf);
+  temporary.target = PathPart(target.leaf.View());
   temporary.name = name;
   if (gCount == 0) SetCleanUp(RemoveTemporaryFiles);
   // A new bulletin is made as it always was; an old one's replacement is the
@@ -103,11 +99,11 @@ std::optional<Refusal> CreateTemporaryFile(BulletinFile& file, const FilePath& n
   const auto processId = static_cast<std::uint32_t>(getpid());
   int descriptor = -1;
   for (std::uint32_t attempt = 1; descriptor < 0; ++attempt) {
-    CopyName(temporary.leaf, TemporaryLeaf(target.leaf.View(), processId, attempt));
+    temporary.leaf = PathPart(TemporaryLeaf(target.leaf.View(), processId, attempt).View());
     int error = 0;
     {
       SignalsHeld held;
-      descriptor = openat(target.folder, temporary.leaf,
+      descriptor = openat(target.folder, temporary.leaf.chars,
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
       error = errno;
       if (descriptor >= 0) temporary.live = 1;
@@ -143,7 +139,8 @@ void PutTemporaryFilesInPlace() {
   for (int i = 0; i < gCount; ++i) {
     Temporary& temporary = gTemporaries[i];
     if (temporary.live == 0 || !temporary.finished) continue;
-    if (renameat(temporary.folder, temporary.leaf, temporary.folder, temporary.target) != 0) {
+    if (renameat(temporary.folder, temporary.leaf.chars, temporary.folder,
+                 temporary.target.chars) != 0) {
       RunTimeError(errno, temporary.name.View());
     }
     temporary.live = 0;

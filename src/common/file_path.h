@@ -31,6 +31,21 @@ struct FilePath {
   bool Append(std::string_view part);
 };
 
+/// One part of a path, a name within its folder, with a NUL behind it, for
+/// the system calls that take a folder and a name in it. A part has at most
+/// 255 bytes (NAME_MAX); the system refuses a longer one before it gets here.
+struct PathPart {
+  static constexpr std::size_t kCapacity = 255;
+
+  PathPart() = default;
+  explicit PathPart(std::string_view part) {
+    part.copy(chars, kCapacity);
+    chars[part.size() < kCapacity ? part.size() : kCapacity] = '\0';
+  }
+
+  char chars[kCapacity + 1] = {};
+};
+
 /// The folder part of `path` with its slash ("boards/" of "boards/NEWS.ANS",
 /// "/" of "/NEWS"), or "" for a name in the working folder.
 std::string_view FolderPart(std::string_view path);

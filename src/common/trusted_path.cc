@@ -17,8 +17,6 @@ namespace {
 
 // The kernel's own limit on the links it follows for one name.
 constexpr int kMostLinks = 40;
-// The longest name one part of a path may have (NAME_MAX).
-constexpr std::size_t kLongestPart = 255;
 
 constexpr std::string_view kLinkRule = ", and only your own links and root's are followed";
 constexpr std::string_view kRootRule = ", and a run as root trusts only what root alone may change";
@@ -243,10 +241,9 @@ std::optional<Refusal> FindName(const FilePath& name, FoundName& found) {
       found.leaf = Text(".");
       break;
     }
-    if (part.name.size() > kLongestPart) return fail(SystemRefusal(ENAMETOOLONG));
-    char partName[kLongestPart + 1];
-    part.name.copy(partName, part.name.size());
-    partName[part.name.size()] = '\0';
+    if (part.name.size() > PathPart::kCapacity) return fail(SystemRefusal(ENAMETOOLONG));
+    const PathPart named(part.name);
+    const char* const partName = named.chars;
 
     struct stat status;
     if (fstatat(folder, partName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -306,9 +303,8 @@ int OpenTrusted(const FilePath& name, int flags, Refusal& refusal) {
     refusal = *refused;
     return -1;
   }
-  char leaf[kLongestPart + 1];
-  leaf[found.leaf.View().copy(leaf, kLongestPart)] = '\0';
-  const int descriptor = openat(found.folder, leaf, O_RDONLY | O_NOFOLLOW | flags);
+  const int descriptor =
+      openat(found.folder, PathPart(found.leaf.View()).chars, O_RDONLY | O_NOFOLLOW | flags);
   const int error = errno;
   close(found.folder);
   if (descriptor < 0) {
