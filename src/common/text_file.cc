@@ -1,5 +1,6 @@
 #include "common/text_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -94,6 +95,36 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
   return n;
 }
 
+// Bit 7 of each byte of `word` that is no printable ASCII: below the blank
+// (every line end, the tab, Ctrl-Z), DEL, or from 0x80 up. A borrow or carry
+// that sets a bit of a byte comes only from a lower byte flagged already, so
+// the lowest flag marks the first such byte exactly.
+std::uint64_t NonPrintable(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return (word | (word + kOnes) | ((word - 0x20 * kOnes) & ~word)) & (0x80 * kOnes);
+}
+
+bool Printable(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// The number of printable ASCII bytes that `from[0..n)` begins with, found
+// eight a step: the one pass finds both the line's end and whether anything
+// in it needs decoding.
+std::size_t PrintableBefore(const unsigned char* from, std::size_t n) {
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + at, 8);
+    const std::uint64_t flags = NonPrintable(word);
+    if (flags == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      return at + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    }
+    break;
+  }
+  while (at < n && Printable(from[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
 void SetInputWait(InputWait wait) { gInputWait = wait; }
@@ -172,6 +203,27 @@ Text ReadTextLine(TextFile& file) {
   RawLine line;
   ReadRawLine(file, line);
   return Text(line.View());
+}
+
+std::optional<std::string_view> TakePrintableLine(TextFile& file, std::size_t longest) {
+  // The first line may still open with a byte order mark, which
+  // SkipByteOrderMark alone knows.
+  if (file.atStart) return std::nullopt;
+  const unsigned char* from = file.buffer + file.start;
+  const std::size_t held = file.end - file.start;
+  const std::size_t window = held <= longest ? held : longest + 1;
+  const std::size_t length = PrintableBefore(from, window);
+  if (length == window) return std::nullopt;  // too long, or its end not read yet
+  std::size_t taken = length + 1;
+  if (from[length] == kCarriageReturn) {
+    // The LF that may follow must be here too, to be taken with it.
+    if (taken == held) return std::nullopt;
+    if (from[taken] == kLineFeed) ++taken;
+  } else if (from[length] != kLineFeed) {
+    return std::nullopt;
+  }
+  file.start += taken;
+  return std::string_view(reinterpret_cast<const char*>(from), length);
 }
 
 bool FileExists(const Text& name) {
