@@ -77,6 +77,8 @@ void NextRow(ScreenBytes& out, ScreenState& screen, Pen pen) {
   LineFeed(out, screen, pen);
 }
 
+bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+
 // The bytes that move the cursor or ring rather than draw a glyph.
 bool IsScreenControl(std::uint8_t byte) {
   return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
@@ -164,6 +166,25 @@ void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, P
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (IsPrintableAscii(byte)) {
+      // Printable ASCII is its own glyph in either character set, so a run
+      // of it up to the row's end goes out as it stands: most of every
+      // line the echo draws.
+      AppendSgr(out, screen, pen);
+      const std::size_t room = screen.column < kScreenColumns
+                                   ? static_cast<std::size_t>(kScreenColumns + 1 - screen.column)
+                                   : 1;
+      std::size_t length = 1;
+      while (length < room && at + length < text.size() &&
+             IsPrintableAscii(static_cast<std::uint8_t>(text[at + length]))) {
+        ++length;
+      }
+      out.Append(text.substr(at, length));
+      at += length;
+      screen.column += static_cast<int>(length);
+      if (screen.column > kScreenColumns) NextRow(out, screen, pen);
+      continue;
+    }
     if (!control(text[at])) {
       // A run of glyphs up to the row's end takes one colour check and one
       // append, which is most of the echo's work otherwise. Full blocks are
