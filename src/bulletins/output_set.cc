@@ -16,7 +16,10 @@ namespace {
 // so one test of the room serves both.
 void PutLine(BulletinFile& file, const Text& text) {
   const auto length = static_cast<std::size_t>(text.Length());
-  if (file.used + length + 2 > BulletinFile::kBufferSize) FlushBulletinFile(file);
+  if (file.used + length + 2 > BulletinFile::kBufferSize) {
+    FlushConsoleEcho();
+    FlushBulletinFile(file);
+  }
   char* at = file.buffer + file.used;
   std::memcpy(at, text.chars, length);
   at[length] = '\r';
@@ -24,8 +27,42 @@ void PutLine(BulletinFile& file, const Text& text) {
   file.used += length + 2;
 }
 
+// The most bytes of a framed form and its line end: the form is never cut,
+// so it is at most a Text's length.
+constexpr std::size_t kLongestFramed = Text::kCapacity + 2;
+
+// One form of a framed line and its CR LF, put together in the buffer
+// itself.
+void PutFramed(BulletinFile& file, const Text& lead, const FramedLine& line, const Text& end) {
+  if (file.used + kLongestFramed > BulletinFile::kBufferSize) {
+    // The echo's lines made so far go out before a write that may keep the
+    // run waiting.
+    FlushConsoleEcho();
+    FlushBulletinFile(file);
+  }
+  char* at = file.buffer + file.used;
+  const auto leadLength = static_cast<std::size_t>(lead.Length());
+  const auto padding = static_cast<std::size_t>(line.padding);
+  const auto endLength = static_cast<std::size_t>(end.Length());
+  std::memcpy(at, lead.chars, leadLength);
+  at += leadLength;
+  std::memcpy(at, line.text.data(), line.text.size());
+  at += line.text.size();
+  std::memset(at, ' ', padding);
+  at += padding;
+  std::memcpy(at, end.chars, endLength);
+  at += endLength;
+  at[0] = '\r';
+  at[1] = '\n';
+  file.used += leadLength + line.text.size() + padding + endLength + 2;
+}
+
 void EmitToOutputSet(void* out, const BulletinLine& line) {
   EmitLine(*static_cast<OutputSet*>(out), line);
+}
+
+void EmitFramedToOutputSet(void* out, const FramedLine& line) {
+  EmitFramedLine(*static_cast<OutputSet*>(out), line);
 }
 
 }  // namespace
@@ -37,7 +74,15 @@ void EmitLine(OutputSet& out, const BulletinLine& line) {
   if (line.toConsole) WriteConsoleEcho(line.colourText.View());
 }
 
-LineSink BulletinSink(OutputSet& out) { return {EmitToOutputSet, &out}; }
+void EmitFramedLine(OutputSet& out, const FramedLine& line) {
+  const BodyFrame& frame = *line.frame;
+  PutFramed(out.PlainFile, frame.plainLead, line, frame.plainEnd);
+  PutFramed(out.MonoFile, frame.plainLead, line, frame.plainEnd);
+  PutFramed(out.ColourFile, frame.colourLead, line, frame.colourEnd);
+  WriteConsoleEchoFramed(frame.colourLead.View(), line.text, line.padding, frame.colourEnd.View());
+}
+
+LineSink BulletinSink(OutputSet& out) { return {EmitToOutputSet, EmitFramedToOutputSet, &out}; }
 
 bool CreateBulletinFile(BulletinFile& file, const Text& name) {
   file.name = name;

@@ -31,8 +31,13 @@ struct OutputSet {
 /// `line.toConsole` is set. A failed write ends the run with its error number.
 void EmitLine(OutputSet& out, const BulletinLine& line);
 
-/// The composer's sink bound to `out`: each line goes to EmitLine. `out` must
-/// outlive it.
+/// EmitLine for a body line in its pieces, with the same bytes as EmitLine of
+/// its composed forms: each form goes straight into its file's buffer, and
+/// the console echo renders it from the pieces.
+void EmitFramedLine(OutputSet& out, const FramedLine& line);
+
+/// The composer's sink bound to `out`: each line goes to EmitLine or
+/// EmitFramedLine. `out` must outlive it.
 LineSink BulletinSink(OutputSet& out);
 
 /// Creates or truncates `name` (mode 0666 less the umask) for writing through
