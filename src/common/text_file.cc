@@ -1,6 +1,5 @@
 #include "common/text_file.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/fatal.h"
+#include "common/printable_ascii.h"
 
 namespace {
 
@@ -93,36 +93,6 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
     if (k < window) return at + k;
   }
   return n;
-}
-
-// Bit 7 of each byte of `word` that is no printable ASCII: below the blank
-// (every line end, the tab, Ctrl-Z), DEL, or from 0x80 up. A borrow or carry
-// that sets a bit of a byte comes only from a lower byte flagged already, so
-// the lowest flag marks the first such byte exactly.
-std::uint64_t NonPrintable(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  return (word | (word + kOnes) | ((word - 0x20 * kOnes) & ~word)) & (0x80 * kOnes);
-}
-
-bool Printable(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
-
-// The number of printable ASCII bytes that `from[0..n)` begins with, found
-// eight a step: the one pass finds both the line's end and whether anything
-// in it needs decoding.
-std::size_t PrintableBefore(const unsigned char* from, std::size_t n) {
-  std::size_t at = 0;
-  for (; at + 8 <= n; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from + at, 8);
-    const std::uint64_t flags = NonPrintable(word);
-    if (flags == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      return at + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-    }
-    break;
-  }
-  while (at < n && Printable(from[at])) ++at;
-  return at;
 }
 
 }  // namespace
@@ -212,7 +182,9 @@ std::optional<std::string_view> TakePrintableLine(TextFile& file, std::size_t lo
   const unsigned char* from = file.buffer + file.start;
   const std::size_t held = file.end - file.start;
   const std::size_t window = held <= longest ? held : longest + 1;
-  const std::size_t length = PrintableBefore(from, window);
+  // One pass finds both the line's end and whether anything in it needs
+  // decoding.
+  const std::size_t length = PrintableAsciiPrefix(from, window);
   if (length == window) return std::nullopt;  // too long, or its end not read yet
   std::size_t taken = length + 1;
   if (from[length] == kCarriageReturn) {

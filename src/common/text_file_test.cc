@@ -333,16 +333,17 @@ TEST(TakePrintableLine, TakesAPrintableLineWithItsEndAndLeavesEveryOtherOne) {
   for (const Case& c : cases) EXPECT_EQ(TakeFirst(c.bytes, c.longest), c.taken) << c.bytes;
 }
 
-TEST(TakePrintableLine, EveryByteAtEveryPlaceOfTwoWords) {
-  // The eight-byte steps must find each byte that is no printable ASCII
-  // wherever it falls, and only those.
+TEST(TakePrintableLine, EveryByteAtEveryPlaceOfTheScansSteps) {
+  // The steps of sixteen bytes (where the processor has them), of eight and
+  // of one must each find every byte that is no printable ASCII wherever it
+  // falls, and only those.
   for (int byte = 0; byte < 256; ++byte) {
-    for (std::size_t place = 0; place < 16; ++place) {
-      std::string line(16, 'x');
+    for (std::size_t place = 0; place < 25; ++place) {
+      std::string line(25, 'x');
       line[place] = static_cast<char>(byte);
       const std::string bytes = line + "\r\nnext";
       // Left alone, the line is read up to its 0x1A or its CR.
-      Taken expected{std::nullopt, line.substr(0, byte == 0x1A ? place : 16)};
+      Taken expected{std::nullopt, line.substr(0, byte == 0x1A ? place : 25)};
       if (byte >= 0x20 && byte < 0x7F) {
         expected = {line, "next"};
       } else if (byte == '\r' || byte == '\n') {

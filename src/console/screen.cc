@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "common/decimal.h"
+#include "common/printable_ascii.h"
 
 // Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["),
 // all of them built in this file:
@@ -76,8 +77,6 @@ void NextRow(ScreenBytes& out, ScreenState& screen, Pen pen) {
   screen.column = 1;
   LineFeed(out, screen, pen);
 }
-
-bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // The bytes that move the cursor or ring rather than draw a glyph.
 bool IsScreenControl(std::uint8_t byte) {
@@ -174,11 +173,9 @@ void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, P
       const std::size_t room = screen.column < kScreenColumns
                                    ? static_cast<std::size_t>(kScreenColumns + 1 - screen.column)
                                    : 1;
-      std::size_t length = 1;
-      while (length < room && at + length < text.size() &&
-             IsPrintableAscii(static_cast<std::uint8_t>(text[at + length]))) {
-        ++length;
-      }
+      const std::size_t length =
+          PrintableAsciiPrefix(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                               text.size() - at < room ? text.size() - at : room);
       out.Append(text.substr(at, length));
       at += length;
       screen.column += static_cast<int>(length);
