@@ -8,6 +8,7 @@
 
 #include "common/fatal.h"
 #include "common/write_all.h"
+#include "composer/body_lines.h"
 #include "console/console.h"
 
 namespace {
@@ -31,30 +32,56 @@ void PutLine(BulletinFile& file, const Text& text) {
 // so it is at most a Text's length.
 constexpr std::size_t kLongestFramed = Text::kCapacity + 2;
 
+// The frame's pieces and the padding are copied in fixed steps, which the
+// compiler makes a few wide moves, in place of copies of their own lengths,
+// which would each be a call and a guess at the length. A step may run on
+// past its piece into room that the next piece, or the next line,
+// overwrites; kStepRoom keeps that room free at the buffer's end. A piece
+// longer than its step (there is none in a frame of today's codes) is
+// copied by its length.
+constexpr std::size_t kPieceStep = 32;
+constexpr std::size_t kBlankStep = 80;
+constexpr std::size_t kStepRoom = kBlankStep;
+static_assert(kFrameWidth <= static_cast<int>(kBlankStep));
+constexpr char kBlanks[kBlankStep + 1] =
+    "                                                                                ";
+
+char* PutPiece(char* at, const Text& piece) {
+  const auto length = static_cast<std::size_t>(piece.Length());
+  if (length <= kPieceStep) {
+    std::memcpy(at, piece.chars, kPieceStep);
+  } else {
+    std::memcpy(at, piece.chars, length);
+  }
+  return at + length;
+}
+
+char* PutBlanks(char* at, std::size_t count) {
+  if (count <= kBlankStep) {
+    std::memcpy(at, kBlanks, kBlankStep);
+  } else {
+    std::memset(at, ' ', count);
+  }
+  return at + count;
+}
+
 // One form of a framed line and its CR LF, put together in the buffer
 // itself.
 void PutFramed(BulletinFile& file, const Text& lead, const FramedLine& line, const Text& end) {
-  if (file.used + kLongestFramed > BulletinFile::kBufferSize) {
+  if (file.used + kLongestFramed + kStepRoom > BulletinFile::kBufferSize) {
     // The echo's lines made so far go out before a write that may keep the
     // run waiting.
     FlushConsoleEcho();
     FlushBulletinFile(file);
   }
-  char* at = file.buffer + file.used;
-  const auto leadLength = static_cast<std::size_t>(lead.Length());
-  const auto padding = static_cast<std::size_t>(line.padding);
-  const auto endLength = static_cast<std::size_t>(end.Length());
-  std::memcpy(at, lead.chars, leadLength);
-  at += leadLength;
+  char* const start = file.buffer + file.used;
+  char* at = PutPiece(start, lead);
   std::memcpy(at, line.text.data(), line.text.size());
-  at += line.text.size();
-  std::memset(at, ' ', padding);
-  at += padding;
-  std::memcpy(at, end.chars, endLength);
-  at += endLength;
+  at = PutBlanks(at + line.text.size(), static_cast<std::size_t>(line.padding));
+  at = PutPiece(at, end);
   at[0] = '\r';
   at[1] = '\n';
-  file.used += leadLength + line.text.size() + padding + endLength + 2;
+  file.used += static_cast<std::size_t>(at + 2 - start);
 }
 
 void EmitToOutputSet(void* out, const BulletinLine& line) {
