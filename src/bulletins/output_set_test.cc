@@ -143,8 +143,9 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   EmitLine(out, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line), testing::ExitedWithCode(ENOSPC),
-              "");
+  const auto overflowing = static_cast<int>(BulletinFile::kBufferSize / 200);
+  EXPECT_EXIT(for (int i = 0; i < overflowing; ++i) EmitLine(out, line),
+              testing::ExitedWithCode(ENOSPC), "");
 }
 
 TEST(BulletinFile, CannotBeCreatedInAMissingFolder) {
