@@ -95,22 +95,25 @@ void WriteBodyLines(LineSink sink, TextFile& source, const Settings& settings,
   Text expanded;
   BulletinLine line;
   while (!AtTextEnd(source)) {
-    if (longest >= 0) {
-      const std::optional<std::string_view> printable =
-          TakePrintableLine(source, static_cast<std::size_t>(longest));
-      if (printable) {
+    const Text* text = &decoded;
+    if (const std::optional<std::string_view> printable =
+            TakePrintableLine(source, Text::kCapacity)) {
+      if (static_cast<int>(printable->size()) <= longest) {
         sink.Emit(Framed(frame, *printable));
         continue;
       }
+      decoded.Truncate(0);
+      decoded.Append(*printable);
+    } else {
+      ReadRawLine(source, raw);
+      DecodeTextLine(raw.View(), raw.cut, decoded);
+      text = &ExpandTabs(decoded, expanded);
+      if (text->Length() <= longest) {
+        sink.Emit(Framed(frame, text->View()));
+        continue;
+      }
     }
-    ReadRawLine(source, raw);
-    DecodeTextLine(raw.View(), raw.cut, decoded);
-    const Text& text = ExpandTabs(decoded, expanded);
-    if (text.Length() <= longest) {
-      sink.Emit(Framed(frame, text.View()));
-      continue;
-    }
-    ComposeBodyLine(text, frame, line.plainText, line.colourText);
+    ComposeBodyLine(*text, frame, line.plainText, line.colourText);
     line.monoText = line.plainText;
     sink.Emit(line);
   }
