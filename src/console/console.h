@@ -85,10 +85,11 @@ void FlushKeys();
 
 /// Starts the echo's rendition afresh: light grey on black, nothing pending.
 void OpenConsoleEcho();
-/// Renders one line and its line end on the screen, in one write (a line of
-/// over a thousand bytes in several). Before StartConsole, and in the tests,
-/// the rendering is done and nothing is written; while the echo is not open
-/// (a batch run never opens it), the line is dropped unrendered.
+/// Renders one line and its line end on the screen at once, in one write
+/// with the framed lines waiting before it (a line of over a thousand bytes
+/// in several). Before StartConsole, and in the tests, the rendering is done
+/// and nothing is written; while the echo is not open (a batch run never
+/// opens it), the line is dropped unrendered.
 void WriteConsoleEcho(std::string_view line);
 /// WriteConsoleEcho of a body line in its pieces: `lead`, `text`, `padding`
 /// blanks and `end`, which together are at most 255 bytes. The same lead and
