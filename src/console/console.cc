@@ -21,6 +21,9 @@ constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
+// A framed line's padding, at most the frame's width.
+constexpr std::string_view kBlanks =
+    "                                                                                ";
 
 bool gConsoleStarted = false;
 KeyDecoder gDecoder;
@@ -321,14 +324,11 @@ void WriteConsoleEchoFramed(std::string_view lead, std::string_view text, int pa
   const auto blanks = static_cast<std::size_t>(padding);
   const std::size_t length = lead.size() + text.size() + blanks + end.size();
   ScreenBytes& out = GatheringRoom(length * kMostEchoBytesPerByte + kMostEchoLineEndBytes);
-  static const Text kBlanks(std::string_view(
-      "                                                                                "));
   RenderEchoPiece(gLeadMemo, gEcho, LiveScreen(), lead, out);
   RenderEcho(gEcho, LiveScreen(), text, out);
   for (std::size_t left = blanks; left > 0;) {
-    const std::size_t some =
-        std::min<std::size_t>(left, static_cast<std::size_t>(kBlanks.Length()));
-    RenderEcho(gEcho, LiveScreen(), kBlanks.View().substr(0, some), out);
+    const std::size_t some = std::min(left, kBlanks.size());
+    RenderEcho(gEcho, LiveScreen(), kBlanks.substr(0, some), out);
     left -= some;
   }
   RenderEchoPiece(gEndMemo, gEcho, LiveScreen(), end, out);

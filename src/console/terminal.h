@@ -44,7 +44,8 @@ ScreenBytes& GatheringRoom(std::size_t most);
 void GatheringComplete(const char* device);
 
 /// The longest that complete gathered bytes wait while the run goes on
-/// without waiting, give or take a tick of the coarse clock and a line.
+/// without waiting, give or take a tick of the coarse clock and the 16
+/// pieces, microseconds each, between two readings of it.
 inline constexpr int kLongestGatheringMs = 20;
 
 /// Hands the complete gathered bytes to the terminal now, as TerminalWrite
