@@ -1,20 +1,32 @@
-// The composer's body-line path against the least any program must do to
-// produce the same bytes, and the heap allocations each source line costs.
+// The per-line path of a run, stage by stage, in nanoseconds a source line,
+// and the heap allocations each line costs; beside it the least any program
+// must do for the same bytes.
 //
-// The composer's lines go through the sink the run binds, to an OutputSet
-// whose every bulletin file is a BulletinFile on /dev/null with its own
-// 64 KiB buffering, and the console echo renders each line but, with no
-// terminal open, writes nothing, so the figures leave out the disk and the
-// terminal and show the composer alone. The baselines copy the precomputed
-// bytes of the same lines into the same kind of buffers, flush them the same
-// way and have the echo render the same colour lines; the ratios at the end
-// are the composer's time over theirs.
+// Each benchmark runs WriteBodyLines, or the part of it named, over a whole
+// source text held in memory and read through the program's reader:
+//   Read   reading each line as the composer reads it (the printable ASCII
+//          line taken from the buffer, any other decoded and its tabs
+//          expanded), nothing more;
+//   Frame  WriteBodyLines into a sink that takes the lines and drops them:
+//          reading and the composer's framing;
+//   Write  WriteBodyLines into the run's sink, whose bulletin files are on
+//          /dev/null with their own buffers, the echo closed: a batch
+//          run's per-line work;
+//   Echo   the same with the console echo open but no terminal, so that each
+//          line is rendered and gathered but never written: an interactive
+//          run's per-line work less the terminal.
+// The floor, ReadAndCopy, reads the same source in the reader's 64 KiB blocks
+// and copies the finished bytes of every line into the same kind of buffers.
+// The stages are the differences: reading is Read, framing Frame less Read,
+// writing Write less Frame, echoing Echo less Write.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,6 +39,7 @@
 #include "bulletins/output_set.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "common/utf8_text.h"
 #include "composer/body_lines.h"
 #include "config/settings.h"
 #include "console/console.h"
@@ -35,93 +48,131 @@
 
 namespace {
 
-// A power of two, so that the line index wraps with a mask; large enough that
-// the branch predictor cannot learn the lines.
-constexpr std::size_t kLineCount = 4096;
+// Enough lines that the branch predictor cannot learn them, and several
+// buffers of the reader's.
+constexpr std::size_t kLineCount = 8192;
 
 const Settings kSettings = StandardBoard();
 const FrameStyle& kStyle = RunFrameStyle(kSettings);
 
+constexpr LineKind kKinds[] = {LineKind::kPrintable, LineKind::kTypical, LineKind::kLongest};
+constexpr const char* kKindNames[] = {"printable 60-80", "prose 60-80", "255 characters"};
+
 LineKind KindOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? LineKind::kTypical : LineKind::kLongest;
+  return kKinds[static_cast<std::size_t>(state.range(0))];
 }
 
-// The source lines and the bytes each sink receives for them, made once per
-// kind before any timing.
+// The source text of one kind, and the bytes each bulletin receives for it,
+// made once before any timing.
 struct Corpus {
-  std::vector<Text> lines;
+  std::string source;
   std::vector<std::string> plainBytes;
   std::vector<std::string> colourBytes;
-  std::string sourceBytes;
+  int descriptor = -1;
 };
 
 const Corpus& CorpusOf(LineKind kind) {
   static std::map<LineKind, Corpus> corpora;
   Corpus& corpus = corpora[kind];
-  if (!corpus.lines.empty()) return corpus;
+  if (corpus.descriptor >= 0) return corpus;
   SourceLines source(kind);
   for (std::size_t i = 0; i < kLineCount; ++i) {
     const Text text(source.Next());
     const BodyLine framed = FrameBodyLine(text, kSettings, kStyle);
-    corpus.lines.push_back(text);
     corpus.plainBytes.push_back(std::string(framed.PlainLine.View()) + "\r\n");
     corpus.colourBytes.push_back(std::string(framed.ColourLine.View()) + "\r\n");
-    corpus.sourceBytes += text.View();
-    corpus.sourceBytes += "\r\n";
+    corpus.source += text.View();
+    corpus.source += "\r\n";
   }
+  corpus.descriptor = MemoryFile(corpus.source);
   return corpus;
 }
 
-// Static: four 64 KiB buffers are too much for a benchmark thread's stack.
+// Static: the buffers are too large for a benchmark thread's stack.
 OutputSet gSinks;
 TextFile gSource;
 
-void OpenSink(BulletinFile& file, const char* name) {
+void OpenSink(BulletinFile& file) {
   if (file.descriptor < 0) file.descriptor = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  file.name = FilePath(name);
   file.used = 0;
 }
 
-OutputSet& Sinks() {
-  OpenSink(gSinks.PlainFile, "plain");
-  OpenSink(gSinks.MonoFile, "mono");
-  OpenSink(gSinks.ColourFile, "colour");
-  // Every line is rendered for the console as in a run with one; only a batch
-  // run leaves the echo closed.
-  OpenConsoleEcho();
+OutputSet& Sinks(bool echo) {
+  OpenSink(gSinks.PlainFile);
+  OpenSink(gSinks.MonoFile);
+  OpenSink(gSinks.ColourFile);
+  if (echo) {
+    OpenConsoleEcho();
+  } else {
+    CloseConsoleEcho();
+  }
   return gSinks;
 }
 
-// The source text of one kind in memory, read through the program's reader.
-int SourceDescriptor(LineKind kind) {
-  static std::map<LineKind, int> descriptors;
-  auto found = descriptors.find(kind);
-  if (found != descriptors.end()) return found->second;
-  const int descriptor = MemoryFile(CorpusOf(kind).sourceBytes);
-  descriptors[kind] = descriptor;
-  return descriptor;
+// The source from its start, through the program's reader.
+TextFile& Source(const Corpus& corpus) {
+  lseek(corpus.descriptor, 0, SEEK_SET);
+  AttachTextFile(gSource, corpus.descriptor, "source");
+  return gSource;
 }
 
-// What the line budget asks: the heap allocations of the timed loop, per line.
-void ReportLines(benchmark::State& state, std::uint64_t lines, std::uint64_t allocations,
-                 std::size_t sourceBytes) {
+// Runs `pass` once per iteration, each pass over the whole source; the
+// heap allocations of the timed loop are counted against its lines.
+template <typename Pass>
+void TimePasses(benchmark::State& state, Pass pass) {
+  const Corpus& corpus = CorpusOf(KindOf(state));
+  const std::uint64_t before = HeapAllocations();
+  for (auto _ : state) pass(corpus);
+  const std::uint64_t allocations = HeapAllocations() - before;
+  const auto lines = static_cast<std::uint64_t>(state.iterations()) * kLineCount;
   state.SetItemsProcessed(static_cast<std::int64_t>(lines));
-  state.SetBytesProcessed(static_cast<std::int64_t>(sourceBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.source.size()));
   state.counters["allocs/line"] =
       static_cast<double>(allocations) / static_cast<double>(lines == 0 ? 1 : lines);
 }
 
-// Runs `step` once per iteration; each step stands for `linesPerStep` source
-// lines of `bytesPerStep` bytes, and the heap allocations of the whole loop
-// are counted against them.
-template <typename Step>
-void TimeSteps(benchmark::State& state, std::uint64_t linesPerStep, std::size_t bytesPerStep,
-               Step step) {
-  const std::uint64_t before = HeapAllocations();
-  for (auto _ : state) step();
-  const std::uint64_t allocations = HeapAllocations() - before;
-  const auto steps = static_cast<std::uint64_t>(state.iterations());
-  ReportLines(state, steps * linesPerStep, allocations, steps * bytesPerStep);
+void BM_Read(benchmark::State& state) {
+  static RawLine raw;
+  Text decoded;
+  Text expanded;
+  TimePasses(state, [&](const Corpus& corpus) {
+    TextFile& source = Source(corpus);
+    while (!AtTextEnd(source)) {
+      const std::optional<std::string_view> printable = TakePrintableLine(source, Text::kCapacity);
+      if (printable) {
+        benchmark::DoNotOptimize(printable->data());
+        continue;
+      }
+      ReadRawLine(source, raw);
+      DecodeTextLine(raw.View(), raw.cut, decoded);
+      benchmark::DoNotOptimize(ExpandTabs(decoded, expanded).chars);
+    }
+  });
+}
+
+void Drop(void*, const BulletinLine& line) { benchmark::DoNotOptimize(line.plainText.chars); }
+void DropFramed(void*, const FramedLine& line) { benchmark::DoNotOptimize(line.text.data()); }
+
+void BM_Frame(benchmark::State& state) {
+  const LineSink sink = {Drop, DropFramed, nullptr};
+  TimePasses(state, [&](const Corpus& corpus) {
+    WriteBodyLines(sink, Source(corpus), kSettings, kStyle);
+  });
+}
+
+void BM_Write(benchmark::State& state) {
+  const LineSink sink = BulletinSink(Sinks(false));
+  TimePasses(state, [&](const Corpus& corpus) {
+    WriteBodyLines(sink, Source(corpus), kSettings, kStyle);
+  });
+}
+
+void BM_Echo(benchmark::State& state) {
+  const LineSink sink = BulletinSink(Sinks(true));
+  TimePasses(state, [&](const Corpus& corpus) {
+    WriteBodyLines(sink, Source(corpus), kSettings, kStyle);
+  });
+  CloseConsoleEcho();
 }
 
 void CopyLine(BulletinFile& file, const std::string& bytes) {
@@ -130,96 +181,33 @@ void CopyLine(BulletinFile& file, const std::string& bytes) {
   file.used += bytes.size();
 }
 
-void CopyFourSinks(OutputSet& out, const Corpus& corpus, std::size_t index) {
-  CopyLine(out.PlainFile, corpus.plainBytes[index]);
-  CopyLine(out.MonoFile, corpus.plainBytes[index]);
-  CopyLine(out.ColourFile, corpus.colourBytes[index]);
-  const std::string& colour = corpus.colourBytes[index];
-  WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
-}
-
-std::size_t AverageSourceLine(const Corpus& corpus) {
-  return corpus.sourceBytes.size() / kLineCount;
-}
-
-void BM_FrameAndEmit(benchmark::State& state) {
-  const Corpus& corpus = CorpusOf(KindOf(state));
-  const LineSink sink = BulletinSink(Sinks());
-  BulletinLine line;
-  std::size_t index = 0;
-  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
-    const BodyLine framed = FrameBodyLine(corpus.lines[index], kSettings, kStyle);
-    // Every form copied into the line the sink takes, where the run's own loop
-    // composes in place and copies the mono form alone: a few nanoseconds more.
-    line.plainText = line.monoText = framed.PlainLine;
-    line.colourText = framed.ColourLine;
-    sink.Emit(line);
-    index = (index + 1) & (kLineCount - 1);
-  });
-}
-
-void BM_CopyOnly(benchmark::State& state) {
-  const Corpus& corpus = CorpusOf(KindOf(state));
-  OutputSet& out = Sinks();
-  std::size_t index = 0;
-  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
-    CopyFourSinks(out, corpus, index);
-    index = (index + 1) & (kLineCount - 1);
-  });
-}
-
-// The whole loop as the run makes it: the source read through TextFile.
-void BM_WriteBodyLines(benchmark::State& state) {
-  const LineKind kind = KindOf(state);
-  const Corpus& corpus = CorpusOf(kind);
-  const int descriptor = SourceDescriptor(kind);
-  const LineSink sink = BulletinSink(Sinks());
-  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
-    lseek(descriptor, 0, SEEK_SET);
-    AttachTextFile(gSource, descriptor, "source");
-    WriteBodyLines(sink, gSource, kSettings, kStyle);
-  });
-}
-
-// Its baseline: the same source read in the reader's 64 KiB blocks, and the
-// precomputed bytes copied.
 void BM_ReadAndCopy(benchmark::State& state) {
-  const LineKind kind = KindOf(state);
-  const Corpus& corpus = CorpusOf(kind);
-  const int descriptor = SourceDescriptor(kind);
-  OutputSet& out = Sinks();
-  TimeSteps(state, kLineCount, corpus.sourceBytes.size(), [&] {
-    lseek(descriptor, 0, SEEK_SET);
-    while (read(descriptor, gSource.buffer, TextFile::kBufferSize) > 0) {
+  OutputSet& out = Sinks(false);
+  TimePasses(state, [&](const Corpus& corpus) {
+    lseek(corpus.descriptor, 0, SEEK_SET);
+    while (read(corpus.descriptor, gSource.buffer, TextFile::kBufferSize) > 0) {
     }
-    for (std::size_t index = 0; index < kLineCount; ++index) CopyFourSinks(out, corpus, index);
+    for (std::size_t i = 0; i < kLineCount; ++i) {
+      CopyLine(out.PlainFile, corpus.plainBytes[i]);
+      CopyLine(out.MonoFile, corpus.plainBytes[i]);
+      CopyLine(out.ColourFile, corpus.colourBytes[i]);
+    }
   });
 }
 
-// Not the composer: the terminal echo renders each colour line before its one
-// write. With no terminal open the write is skipped, so this is the rendering
-// and its allocations alone, the part of a whole run this binary cannot see
-// through /dev/null.
-void BM_ConsoleEchoRender(benchmark::State& state) {
-  const Corpus& corpus = CorpusOf(KindOf(state));
-  OpenConsoleEcho();
-  std::size_t index = 0;
-  TimeSteps(state, 1, AverageSourceLine(corpus), [&] {
-    const std::string& colour = corpus.colourBytes[index];
-    WriteConsoleEcho(std::string_view(colour.data(), colour.size() - 2));
-    index = (index + 1) & (kLineCount - 1);
-  });
+void Kinds(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("kind")->DenseRange(0, static_cast<int>(std::size(kKinds)) - 1);
 }
 
-BENCHMARK(BM_FrameAndEmit)->ArgName("longest")->Arg(0)->Arg(1);
-BENCHMARK(BM_CopyOnly)->ArgName("longest")->Arg(0)->Arg(1);
-BENCHMARK(BM_WriteBodyLines)->ArgName("longest")->Arg(0)->Arg(1);
-BENCHMARK(BM_ReadAndCopy)->ArgName("longest")->Arg(0)->Arg(1);
-BENCHMARK(BM_ConsoleEchoRender)->ArgName("longest")->Arg(0)->Arg(1);
+BENCHMARK(BM_Read)->Apply(Kinds);
+BENCHMARK(BM_Frame)->Apply(Kinds);
+BENCHMARK(BM_Write)->Apply(Kinds);
+BENCHMARK(BM_Echo)->Apply(Kinds);
+BENCHMARK(BM_ReadAndCopy)->Apply(Kinds);
 
-// The console table as usual, and behind it each composer figure over its
-// baseline, from the mean time per line of every repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The console table as usual, and behind it the stages of each kind of
+// text, from the mean time a line of every repetition.
+class StageReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
@@ -237,19 +225,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void PrintRatios() const {
-    std::printf("\nnanoseconds per source line, heap allocations per source line, ratio:\n");
-    for (const char* args : {"longest:0", "longest:1"}) {
-      const char* kind = args[8] == '0' ? "typical lines" : "255-character lines";
-      Ratio("BM_FrameAndEmit", "BM_CopyOnly", args, kind);
-      Ratio("BM_WriteBodyLines", "BM_ReadAndCopy", args, kind);
-    }
-    for (const char* args : {"longest:0", "longest:1"}) {
-      const Sum* echo = Find("BM_ConsoleEchoRender", args);
-      if (echo == nullptr) continue;
-      std::printf("  %-18s %-20s %8.1f ns  %5.3f allocs  (rendering only, no write)\n",
-                  "console echo", args[8] == '0' ? "typical lines" : "255-character lines",
-                  echo->nanoseconds / echo->runs, echo->allocations / echo->runs);
+  void PrintStages() const {
+    std::printf(
+        "\nnanoseconds a source line: reading, framing, writing into the bulletins' buffers,\n"
+        "echoing (rendered, not written); batch = the first three; floor = reading the text\n"
+        "in 64 KiB blocks and copying the finished bytes\n");
+    std::printf("  %-16s %8s %8s %8s %8s %8s %8s %7s %7s\n", "text", "reading", "framing",
+                "writing", "echoing", "batch", "floor", "ratio", "allocs");
+    for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
+      const std::string args = "kind:" + std::to_string(kind);
+      const double read = Mean("BM_Read", args);
+      const double frame = Mean("BM_Frame", args);
+      const double write = Mean("BM_Write", args);
+      const double echo = Mean("BM_Echo", args);
+      const double floor = Mean("BM_ReadAndCopy", args);
+      if (read < 0 || frame < 0 || write < 0 || echo < 0 || floor < 0) continue;
+      std::printf("  %-16s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %6.2fx %7.3f\n", kKindNames[kind],
+                  read, frame - read, write - frame, echo - write, write, floor, write / floor,
+                  Allocations("BM_Echo", args));
     }
   }
 
@@ -267,14 +260,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return found == means_.end() ? nullptr : &found->second;
   }
 
-  void Ratio(const char* measured, const char* baseline, const char* args, const char* kind) const {
-    const Sum* m = Find(measured, args);
-    const Sum* b = Find(baseline, args);
-    if (m == nullptr || b == nullptr) return;
-    const double mine = m->nanoseconds / m->runs;
-    const double theirs = b->nanoseconds / b->runs;
-    std::printf("  %-18s %-20s %8.1f ns  %5.3f allocs  %.2fx of %s (%.1f ns)\n", measured + 3, kind,
-                mine, m->allocations / m->runs, mine / theirs, baseline + 3, theirs);
+  double Mean(const std::string& function, const std::string& args) const {
+    const Sum* sum = Find(function, args);
+    return sum == nullptr ? -1 : sum->nanoseconds / sum->runs;
+  }
+
+  double Allocations(const std::string& function, const std::string& args) const {
+    const Sum* sum = Find(function, args);
+    return sum == nullptr ? 0 : sum->allocations / sum->runs;
   }
 
   std::map<std::string, Sum> perLine_;
@@ -286,9 +279,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  StageReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintStages();
   benchmark::Shutdown();
   return 0;
 }

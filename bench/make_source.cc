@@ -1,5 +1,5 @@
 // Writes a source text of a given size for the whole-run benchmark:
-//   make_source BYTES typical|longest|eighty FILE
+//   make_source BYTES typical|longest|eighty|printable FILE
 // Lines end in CR LF; the file ends at the last whole line that fits in BYTES.
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_source BYTES typical|longest|eighty FILE\n");
+    std::fprintf(stderr, "usage: make_source BYTES typical|longest|eighty|printable FILE\n");
     return 2;
   }
   const unsigned long long limit = std::strtoull(argv[1], nullptr, 10);
@@ -20,8 +20,11 @@ int main(int argc, char** argv) {
     kind = LineKind::kLongest;
   } else if (std::strcmp(argv[2], "eighty") == 0) {
     kind = LineKind::kEighty;
+  } else if (std::strcmp(argv[2], "printable") == 0) {
+    kind = LineKind::kPrintable;
   } else if (std::strcmp(argv[2], "typical") != 0) {
-    std::fprintf(stderr, "make_source: the kind is typical, longest or eighty, not %s\n", argv[2]);
+    std::fprintf(stderr, "make_source: the kind is typical, longest, eighty or printable, not %s\n",
+                 argv[2]);
     return 2;
   }
   std::FILE* out = std::fopen(argv[3], "wb");

@@ -12,8 +12,11 @@ enum class LineKind {
   kTypical,
   /// Every line the longest a line can be, 255 characters.
   kLongest,
-  /// Every line 80 characters, a screen's width: the batch benchmark's text.
+  /// Every line 80 characters, a screen's width.
   kEighty,
+  /// 60 to 80 characters a line, each drawn from the blank to the tilde: the
+  /// text the speed figures are quoted for.
+  kPrintable,
 };
 
 /// A pseudo-random but repeatable stream of source lines: the same seed gives
@@ -28,6 +31,10 @@ class SourceLines {
                                : kind_ == LineKind::kEighty ? 80
                                                             : 60 + Below(21);
     line_.clear();
+    if (kind_ == LineKind::kPrintable) {
+      while (line_.size() < length) line_ += static_cast<char>(0x20 + Below(0x7F - 0x20));
+      return line_;
+    }
     while (line_.size() < length) {
       if (!line_.empty()) line_ += ' ';
       line_ += kWords[Below(sizeof kWords / sizeof kWords[0])];

@@ -1,11 +1,12 @@
-# Benchmarks: the composer against a copy-only baseline (Google Benchmark),
-# and the tools of the whole-run benchmark that tools/bench.sh drives. None of
-# them is a ctest test, so the test run's time stays as it is.
+# Benchmarks: the per-line path stage by stage (Google Benchmark), and the
+# tools of the whole-run and batch benchmarks that tools/bench.sh drives
+# against the yardsticks of ../shared/bench. None of them is a ctest test, so
+# the test run's time stays as it is.
 #
 # Built by default wherever Google Benchmark is installed; -DQUILL_BUILD_BENCHMARKS=OFF
 # leaves them out, and ON insists on the library.
 find_package(benchmark QUIET)
-option(QUILL_BUILD_BENCHMARKS "Build the composer benchmark and the whole-run benchmark tools"
+option(QUILL_BUILD_BENCHMARKS "Build the per-line benchmark and the whole-run benchmark tools"
        ${benchmark_FOUND})
 if(NOT QUILL_BUILD_BENCHMARKS)
   return()
@@ -27,18 +28,13 @@ target_link_libraries(composer_bench PRIVATE quillcore quilltesting benchmark::b
 add_executable(pty_run ${PROJECT_SOURCE_DIR}/bench/pty_run.cc)
 target_link_libraries(pty_run PRIVATE util)
 
-add_executable(writes_baseline ${PROJECT_SOURCE_DIR}/bench/writes_baseline.cc)
-
 add_executable(make_source ${PROJECT_SOURCE_DIR}/bench/make_source.cc)
 
 # Preloaded into the program to count its heap allocations over a run.
 add_library(allocation_count_preload SHARED ${PROJECT_SOURCE_DIR}/bench/allocation_count.cc
                                             ${PROJECT_SOURCE_DIR}/bench/allocation_count_report.cc)
-# Preloaded into the reference run to record the size of each terminal write.
-add_library(write_sizes_preload SHARED ${PROJECT_SOURCE_DIR}/bench/write_sizes_preload.cc)
 
-foreach(target composer_bench pty_run writes_baseline make_source allocation_count_preload
-               write_sizes_preload)
+foreach(target composer_bench pty_run make_source allocation_count_preload)
   target_link_libraries(${target} PRIVATE quill_warnings)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILL_BENCH_DIR}

@@ -21,7 +21,7 @@ declare -A groups=(
   [i486]="qemu-user binutils"
   [pc]="qemu-system-x86 linux-source flex bison bc faketime libfaketime"
   [package]="dpkg-dev man-db lintian"
-  [tools]="clang libclang-rt-14-dev clang-format libbenchmark-dev boxes git"
+  [tools]="clang libclang-rt-14-dev clang-format libbenchmark-dev git"
 )
 # Every test tier builds with the unit tests' GoogleTest, and those that run
 # quillpost286 need it built.

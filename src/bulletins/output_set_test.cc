@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "composer/body_lines.h"
 #include "composer/closing_block.h"
 #include "composer/header_block.h"
+#include "console/console.h"
+#include "console/console_echo.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "testing/boards.h"
@@ -42,6 +45,51 @@ TEST(EmitLine, TheConsoleEchoShowsTheColourForm) {
   EmitLine(sinks.out, {Text("plain"), Text("mono"), Text(FRAME_CODE "colour")});
   EXPECT_EQ(LiveScreen().pen, 0x1E);
   EXPECT_EQ(LiveScreen().row, 2);
+}
+
+TEST(EmitFramedLine, GivesEveryFileAndTheEchoTheBytesOfTheComposedForms) {
+  // Codes of 12 characters and of 10; texts around each width that matters
+  // (the frame's, the screen's, the longest that stays whole) and with bytes
+  // that the echo renders in ways of their own; every text on two lines
+  // running, so that the frame's kept renderings are copied too.
+  Settings dark = StandardBoard();
+  dark.FrameColour = 7;
+  dark.TextColour = 2;
+  static MemorySinks sinks;
+  // The echo as the whole colour forms render from the start, line by line.
+  EchoState echo;
+  ScreenState screen = LiveScreen();
+  std::string plain;
+  std::string colour;
+  for (const Settings& settings : {StandardBoard(), dark}) {
+    const FrameStyle& style = FrameStyles[0];
+    const BodyFrame frame = MakeBodyFrame(settings, style);
+    const int longest = LongestWholeText(frame);
+    std::vector<std::string> texts = {
+        "", "Hi", "a" BAR "b", "caf\x82 \xDB\xDB", CSI "31mred", ESC "]0;unfinished"};
+    for (int length : {74, 75, 76, 77, 80, 81, 150, longest}) texts.push_back(Repeat(length, 'x'));
+    for (const std::string& text : texts) {
+      const BodyLine composed = FrameBodyLine(Text(text), settings, style);
+      ASSERT_TRUE(composed.ColourLine.View().ends_with(frame.colourEnd.View())) << "cut: " << text;
+      for (int line = 0; line < 2; ++line) {
+        plain += std::string(composed.PlainLine.View()) + "\r\n";
+        colour += std::string(composed.ColourLine.View()) + "\r\n";
+        ScreenBytes expected;
+        RenderEcho(echo, screen, composed.ColourLine.View(), expected);
+        EndEchoLine(echo, screen, expected);
+
+        FlushConsoleEcho();
+        const int length = static_cast<int>(text.size());
+        EmitFramedLine(sinks.out, {&frame, text, length < 75 ? 75 - length : 0});
+        EXPECT_EQ(GatheringRoom(0).View(), expected.View()) << text;
+        EXPECT_EQ(LiveScreen().column, screen.column) << text;
+        EXPECT_EQ(LiveScreen().row, screen.row) << text;
+      }
+    }
+  }
+  EXPECT_TRUE(sinks.Bytes(kPlain) == plain);
+  EXPECT_TRUE(sinks.Bytes(kMono) == plain);
+  EXPECT_TRUE(sinks.Bytes(kColour) == colour);
 }
 
 TEST(WriteBulletin, PlainAndMonoDifferOnlyInTheFirstLineAndThePauseLineSkipsTheConsole) {
@@ -95,8 +143,9 @@ TEST(BulletinFileDeathTest, AFullDiskEndsTheRunWithItsErrorNumber) {
   EmitLine(out, line);
   EXPECT_EXIT(CloseBulletinFile(out.MonoFile), testing::ExitedWithCode(ENOSPC), "");
   // A buffer that overflows is handed on at once.
-  EXPECT_EXIT(for (int i = 0; i < 1000; ++i) EmitLine(out, line), testing::ExitedWithCode(ENOSPC),
-              "");
+  const auto overflowing = static_cast<int>(BulletinFile::kBufferSize / 200);
+  EXPECT_EXIT(for (int i = 0; i < overflowing; ++i) EmitLine(out, line),
+              testing::ExitedWithCode(ENOSPC), "");
 }
 
 TEST(BulletinFile, CannotBeCreatedInAMissingFolder) {

@@ -10,6 +10,7 @@
 
 #include "common/descriptor_wait.h"
 #include "common/fatal.h"
+#include "common/printable_ascii.h"
 
 namespace {
 
@@ -197,6 +198,29 @@ Text ReadTextLine(TextFile& file) {
   RawLine line;
   ReadRawLine(file, line);
   return Text(line.View());
+}
+
+std::optional<std::string_view> TakePrintableLine(TextFile& file, std::size_t longest) {
+  // The first line may still open with a byte order mark, which
+  // SkipByteOrderMark alone knows.
+  if (file.atStart) return std::nullopt;
+  const unsigned char* from = file.buffer + file.start;
+  const std::size_t held = file.end - file.start;
+  const std::size_t window = held <= longest ? held : longest + 1;
+  // One pass finds both the line's end and whether anything in it needs
+  // decoding.
+  const std::size_t length = PrintableAsciiPrefix(from, window);
+  if (length == window) return std::nullopt;  // too long, or its end not read yet
+  std::size_t taken = length + 1;
+  if (from[length] == kCarriageReturn) {
+    // The LF that may follow must be here too, to be taken with it.
+    if (taken == held) return std::nullopt;
+    if (from[taken] == kLineFeed) ++taken;
+  } else if (from[length] != kLineFeed) {
+    return std::nullopt;
+  }
+  file.start += taken;
+  return std::string_view(reinterpret_cast<const char*>(from), length);
 }
 
 bool FileExists(const FilePath& name) {

@@ -81,6 +81,14 @@ void ReadRawLine(TextFile& file, RawLine& line);
 /// The line's first 255 bytes as they stand.
 Text ReadTextLine(TextFile& file);
 
+/// The next line when it is at most `longest` bytes of printable ASCII (0x20
+/// to 0x7E: no tab, no control, nothing from 0x80 up) and lies in the buffer
+/// whole with its line end: consumed, line end and all, and its bytes, which
+/// stay valid until the next read of `file`. Such a line reads the same
+/// whatever decoding or tab rules come after, so it needs none of them.
+/// Otherwise nothing is consumed and there is no line: ReadRawLine reads it.
+std::optional<std::string_view> TakePrintableLine(TextFile& file, std::size_t longest);
+
 /// True when `name` opens for reading and writing (the empty name always
 /// does): a read-only file or a directory counts as absent.
 bool FileExists(const FilePath& name);

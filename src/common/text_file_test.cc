@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -268,4 +270,91 @@ TEST(OpenTextFile, WithAWaitAFifoOpensAtOnceAndIsWaitedForAtEachRead) {
   int status = 0;
   waitpid(writer, &status, 0);
   EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// What TakePrintableLine gives for a file of `bytes` whose buffer holds them
+// all, and the line ReadTextLine reads behind it.
+struct Taken {
+  std::optional<std::string> line;
+  std::string next;
+
+  bool operator==(const Taken&) const = default;
+};
+
+Taken TakeFirst(const std::string& bytes, std::size_t longest) {
+  static TextFile file;
+  const int descriptor = MemoryFile(bytes);
+  AttachTextFile(file, descriptor, "mem");
+  Taken taken;
+  if (!AtTextEnd(file)) {
+    if (const std::optional<std::string_view> line = TakePrintableLine(file, longest)) {
+      taken.line = std::string(*line);
+    }
+  }
+  taken.next = std::string(ReadTextLine(file).View());
+  close(descriptor);
+  return taken;
+}
+
+void PrintTo(const Taken& taken, std::ostream* out) {
+  *out << (taken.line ? "line \"" + *taken.line + "\"" : "no line") << ", then \"" << taken.next
+       << '"';
+}
+
+}  // namespace
+
+TEST(TakePrintableLine, TakesAPrintableLineWithItsEndAndLeavesEveryOtherOne) {
+  using Line = std::optional<std::string>;
+  struct Case {
+    std::string bytes;
+    std::size_t longest;
+    Taken taken;
+  } cases[] = {
+      // clang-format off
+      {"abc\r\nnext", 255, {Line("abc"), "next"}},
+      {"abc\nnext", 255, {Line("abc"), "next"}},
+      {"abc\rnext", 255, {Line("abc"), "next"}},
+      {"abc\r\rnext", 255, {Line("abc"), ""}},
+      {"\r\nnext", 255, {Line(""), "next"}},
+      {" ~ \r\n", 255, {Line(" ~ "), ""}},
+      {"abcd\r\n", 4, {Line("abcd"), ""}},
+      // Too long, no line end yet, or a CR whose LF may still come.
+      {"abcde\r\n", 4, {std::nullopt, "abcde"}},
+      {"abc", 255, {std::nullopt, "abc"}},
+      {"abc\r", 255, {std::nullopt, "abc"}},
+      // Bytes that decoding, tabs or the end of the text would change.
+      {"a\tb\r\n", 255, {std::nullopt, "a\tb"}},
+      {"caf\xC3\xA9\r\n", 255, {std::nullopt, "caf\xC3\xA9"}},
+      {"caf\x82\r\n", 255, {std::nullopt, "caf\x82"}},
+      {"ab\x1A" "c\r\n", 255, {std::nullopt, "ab"}},
+      {"a\x1B[0m\r\n", 255, {std::nullopt, "a\x1B[0m"}},
+      {"a\x7F\r\n", 255, {std::nullopt, "a\x7F"}},
+      // The byte order mark is the first line's, read the slow way.
+      {"\xEF\xBB\xBF" "abc\r\n", 255, {Line("abc"), ""}},
+      // clang-format on
+  };
+  for (const Case& c : cases) EXPECT_EQ(TakeFirst(c.bytes, c.longest), c.taken) << c.bytes;
+}
+
+TEST(TakePrintableLine, EveryByteAtEveryPlaceOfTheScansSteps) {
+  // The steps of sixteen bytes (where the processor has them), of eight and
+  // of one must each find every byte that is no printable ASCII wherever it
+  // falls, and only those.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t place = 0; place < 25; ++place) {
+      std::string line(25, 'x');
+      line[place] = static_cast<char>(byte);
+      const std::string bytes = line + "\r\nnext";
+      // Left alone, the line is read up to its 0x1A or its CR.
+      Taken expected{std::nullopt, line.substr(0, byte == 0x1A ? place : 25)};
+      if (byte >= 0x20 && byte < 0x7F) {
+        expected = {line, "next"};
+      } else if (byte == '\r' || byte == '\n') {
+        expected = {line.substr(0, place), line.substr(place + 1)};
+      }
+      EXPECT_EQ(TakeFirst(bytes, 255), expected) << "byte " << byte << " at " << place;
+    }
+  }
 }

@@ -115,13 +115,21 @@ std::size_t AppendNextCharacter(LineCharacters& line, Text& text) {
   return d.length;
 }
 
-Text DecodeTextLine(std::string_view bytes, bool cut) {
+void DecodeTextLine(std::string_view bytes, bool cut, Text& text) {
   LineCharacters line = StartLineCharacters(bytes, cut);
+  text.Truncate(0);
   // A line of code page 437, or of ASCII, is its bytes.
-  if (!line.utf8) return Text(bytes);
-  Text text;
+  if (!line.utf8) {
+    text.Append(bytes);
+    return;
+  }
   while (text.Length() < Text::kCapacity && AppendNextCharacter(line, text) != 0) {
   }
+}
+
+Text DecodeTextLine(std::string_view bytes, bool cut) {
+  Text text;
+  DecodeTextLine(bytes, cut, text);
   return text;
 }
 

@@ -16,6 +16,8 @@
 /// else "?". Any other line is taken byte for byte. Either way the first 255
 /// characters are kept.
 Text DecodeTextLine(std::string_view bytes, bool cut);
+/// DecodeTextLine into `text`, whatever it held, for a caller that reuses one.
+void DecodeTextLine(std::string_view bytes, bool cut, Text& text);
 
 /// The characters of one line, read one at a time as DecodeTextLine reads
 /// them: a line of UTF-8 character by character, any other byte by byte.

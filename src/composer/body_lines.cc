@@ -1,36 +1,12 @@
 #include "composer/body_lines.h"
 
+#include <optional>
+#include <string_view>
+
 #include "common/utf8_text.h"
 #include "composer/colour_codes.h"
 
 namespace {
-
-// The pieces around the text of every body line. They depend on the settings
-// alone, so a run makes them once, not once a line: the codes are most of a
-// line's work otherwise.
-struct BodyFrame {
-  Text plainLead;   // a blank, the bar, a blank
-  Text colourLead;  // a blank, FrameCode, the bar, TextCode, a blank
-  Text colourEnd;   // FrameCode, the bar
-  char vertical;
-};
-
-BodyFrame MakeBodyFrame(const Settings& settings, const FrameStyle& style) {
-  const Text frameCode = FrameCode(settings);
-  BodyFrame frame;
-  frame.vertical = style.Vertical;
-  frame.plainLead.Append(' ');
-  frame.plainLead.Append(style.Vertical);
-  frame.plainLead.Append(' ');
-  frame.colourLead.Append(' ');
-  frame.colourLead.Append(frameCode);
-  frame.colourLead.Append(style.Vertical);
-  frame.colourLead.Append(TextCode(settings));
-  frame.colourLead.Append(' ');
-  frame.colourEnd.Append(frameCode);
-  frame.colourEnd.Append(style.Vertical);
-  return frame;
-}
 
 // Fills both forms afresh. The text and its padding are appended in turn
 // instead of padding a copy first; the pieces and the cut at 255 are the same.
@@ -41,7 +17,7 @@ void ComposeBodyLine(const Text& text, const BodyFrame& frame, Text& plain, Text
   plain.Append(frame.plainLead);
   plain.Append(text);
   plain.Append(padding, ' ');
-  plain.Append(frame.vertical);
+  plain.Append(frame.plainEnd);
 
   colour.Truncate(0);
   colour.Append(frame.colourLead);
@@ -50,12 +26,17 @@ void ComposeBodyLine(const Text& text, const BodyFrame& frame, Text& plain, Text
   colour.Append(frame.colourEnd);
 }
 
+FramedLine Framed(const BodyFrame& frame, std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  return {&frame, text, length < kFrameWidth ? kFrameWidth - length : 0};
+}
+
 }  // namespace
 
-Text ExpandTabs(const Text& text) {
+const Text& ExpandTabs(const Text& text, Text& expanded) {
   const std::string_view chars = text.View();
   if (chars.find('\t') == std::string_view::npos) return text;
-  Text expanded;
+  expanded.Truncate(0);
   for (char c : chars) {
     if (c == '\t') {
       expanded.Append(8 - expanded.Length() % 8, ' ');
@@ -64,6 +45,36 @@ Text ExpandTabs(const Text& text) {
     }
   }
   return expanded;
+}
+
+Text ExpandTabs(const Text& text) {
+  Text expanded;
+  return ExpandTabs(text, expanded);
+}
+
+BodyFrame MakeBodyFrame(const Settings& settings, const FrameStyle& style) {
+  const Text frameCode = FrameCode(settings);
+  BodyFrame frame;
+  frame.plainLead.Append(' ');
+  frame.plainLead.Append(style.Vertical);
+  frame.plainLead.Append(' ');
+  frame.plainEnd.Append(style.Vertical);
+  frame.colourLead.Append(' ');
+  frame.colourLead.Append(frameCode);
+  frame.colourLead.Append(style.Vertical);
+  frame.colourLead.Append(TextCode(settings));
+  frame.colourLead.Append(' ');
+  frame.colourEnd.Append(frameCode);
+  frame.colourEnd.Append(style.Vertical);
+  return frame;
+}
+
+int LongestWholeText(const BodyFrame& frame) {
+  const int plainPieces = frame.plainLead.Length() + frame.plainEnd.Length();
+  const int colourPieces = frame.colourLead.Length() + frame.colourEnd.Length();
+  const int longest = Text::kCapacity - (plainPieces > colourPieces ? plainPieces : colourPieces);
+  // A short text is padded to the frame's width, so that width must fit too.
+  return longest >= kFrameWidth ? longest : -1;
 }
 
 BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameStyle& style) {
@@ -75,10 +86,34 @@ BodyLine FrameBodyLine(const Text& text, const Settings& settings, const FrameSt
 void WriteBodyLines(LineSink sink, TextFile& source, const Settings& settings,
                     const FrameStyle& style) {
   const BodyFrame frame = MakeBodyFrame(settings, style);
-  // One line at a time, in one reused value: nothing but the current line is held.
+  const int longest = LongestWholeText(frame);
+  // One line at a time, in values reused from line to line: nothing but the
+  // current line is held, and most lines, printable ASCII of a screen's width
+  // or so, go from the reader's buffer to the sink without a copy between.
+  RawLine raw;
+  Text decoded;
+  Text expanded;
   BulletinLine line;
   while (!AtTextEnd(source)) {
-    ComposeBodyLine(ExpandTabs(ReadDecodedLine(source)), frame, line.plainText, line.colourText);
+    const Text* text = &decoded;
+    if (const std::optional<std::string_view> printable =
+            TakePrintableLine(source, Text::kCapacity)) {
+      if (static_cast<int>(printable->size()) <= longest) {
+        sink.Emit(Framed(frame, *printable));
+        continue;
+      }
+      decoded.Truncate(0);
+      decoded.Append(*printable);
+    } else {
+      ReadRawLine(source, raw);
+      DecodeTextLine(raw.View(), raw.cut, decoded);
+      text = &ExpandTabs(decoded, expanded);
+      if (text->Length() <= longest) {
+        sink.Emit(Framed(frame, text->View()));
+        continue;
+      }
+    }
+    ComposeBodyLine(*text, frame, line.plainText, line.colourText);
     line.monoText = line.plainText;
     sink.Emit(line);
   }

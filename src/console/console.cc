@@ -22,11 +22,17 @@ constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr int kBeepHertz = 1300;
 constexpr int kBeepMs = 200;
+// A framed line's padding, at most the frame's width.
+constexpr std::string_view kBlanks =
+    "                                                                                ";
 
 bool gConsoleStarted = false;
 KeyDecoder gDecoder;
 KeyCodes gKeys;
 EchoState gEcho;
+// The frame's pieces around every body line, rendered once.
+EchoMemo gLeadMemo;
+EchoMemo gEndMemo;
 // A batch run never opens the echo, so its lines cost nothing on the way to a
 // console that is not there.
 bool gEchoOpen = false;
@@ -296,19 +302,48 @@ void WriteConsoleEcho(std::string_view line) {
   // the bulletin, at most 255 bytes, is always a single piece.
   constexpr std::size_t kPiece =
       (ScreenBytes::kCapacity - kMostEchoLineEndBytes) / kMostEchoBytesPerByte;
-  ScreenBytes out;
   do {
     const std::size_t length = std::min(line.size(), kPiece);
-    out.Clear();
+    ScreenBytes& out = GatheringRoom(length * kMostEchoBytesPerByte + kMostEchoLineEndBytes);
     RenderEcho(gEcho, LiveScreen(), std::string_view(line.data(), length), out);
     line.remove_prefix(length);
     if (line.empty()) EndEchoLine(gEcho, LiveScreen(), out);
-    TerminalWrite(out.View(), "con");
+    GatheringComplete("con");
   } while (!line.empty());
+  // The header's and the closing block's lines, and the last line's reset,
+  // go out at once, and the body lines gathered before them too.
+  FlushGathering();
 }
 
+void WriteConsoleEchoFramed(std::string_view lead, std::string_view text, int padding,
+                            std::string_view end) {
+  if (!gEchoOpen) return;
+  // Every framed form fits a Text, so it renders as one piece, well within
+  // the gathering's room; a body line's echo waits there for the next ones.
+  static_assert(Text::kCapacity * kMostEchoBytesPerByte + kMostEchoLineEndBytes <=
+                ScreenBytes::kCapacity);
+  const auto blanks = static_cast<std::size_t>(padding);
+  const std::size_t length = lead.size() + text.size() + blanks + end.size();
+  ScreenBytes& out = GatheringRoom(length * kMostEchoBytesPerByte + kMostEchoLineEndBytes);
+  RenderEchoPiece(gLeadMemo, gEcho, LiveScreen(), lead, out);
+  RenderEcho(gEcho, LiveScreen(), text, out);
+  for (std::size_t left = blanks; left > 0;) {
+    const std::size_t some = std::min(left, kBlanks.size());
+    RenderEcho(gEcho, LiveScreen(), kBlanks.substr(0, some), out);
+    left -= some;
+  }
+  RenderEchoPiece(gEndMemo, gEcho, LiveScreen(), end, out);
+  EndEchoLine(gEcho, LiveScreen(), out);
+  GatheringComplete("con");
+}
+
+void FlushConsoleEcho() { FlushGathering(); }
+
 // The device is the terminal, which stays open for the console's own use.
-void CloseConsoleEcho() { gEchoOpen = false; }
+void CloseConsoleEcho() {
+  FlushGathering();
+  gEchoOpen = false;
+}
 
 TextReader TypedTextReader() {
   return IsConsoleTerminal(STDIN_FILENO) ? TerminalReadText : nullptr;

@@ -86,11 +86,23 @@ void FlushKeys();
 
 /// Starts the echo's rendition afresh: light grey on black, nothing pending.
 void OpenConsoleEcho();
-/// Renders one line and its line end on the screen, in one write (a line of
-/// over a thousand bytes in several). Before StartConsole, and in the tests,
-/// the rendering is done and nothing is written; while the echo is not open
-/// (a batch run never opens it), the line is dropped unrendered.
+/// Renders one line and its line end on the screen at once, in one write
+/// with the framed lines waiting before it (a line of over a thousand bytes
+/// in several). Before StartConsole, and in the tests, the rendering is done
+/// and nothing is written; while the echo is not open (a batch run never
+/// opens it), the line is dropped unrendered.
 void WriteConsoleEcho(std::string_view line);
+/// WriteConsoleEcho of a body line in its pieces: `lead`, `text`, `padding`
+/// blanks and `end`, which together are at most 255 bytes. The same lead and
+/// end from the same state render once and are copied after that. The line
+/// may wait a moment to go out with the next ones, at most until the next
+/// console operation or wait of any kind, or FlushConsoleEcho, and never
+/// longer than a few tens of milliseconds.
+void WriteConsoleEchoFramed(std::string_view lead, std::string_view text, int padding,
+                            std::string_view end);
+/// Hands the echo's waiting lines to the terminal now: before anything that
+/// may keep the run waiting, a write to a file among them.
+void FlushConsoleEcho();
 void CloseConsoleEcho();
 
 #endif  // QUILLPOST_CONSOLE_CONSOLE_H_

@@ -1,5 +1,7 @@
 #include "console/console_echo.h"
 
+#include <cstring>
+
 namespace {
 
 using Inside = EchoState::Inside;
@@ -242,4 +244,59 @@ void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, Sc
 void EndEchoLine(EchoState& echo, ScreenState& screen, ScreenBytes& out) {
   echo.inside = Inside::Text;
   AppendScreenText(out, screen, "\r\n", EchoAttribute(echo));
+}
+
+namespace {
+
+// Equal as far as rendering from outside any sequence can tell: the
+// parameters are read only inside one, and the current attribute is the
+// console's, not the echo's.
+bool SameRenderingState(const EchoState& a, const ScreenState& screenA, const EchoState& b,
+                        const ScreenState& screenB) {
+  return a.inside == Inside::Text && b.inside == Inside::Text && a.foreground == b.foreground &&
+         a.background == b.background && a.bold == b.bold && a.blink == b.blink &&
+         a.reverse == b.reverse && a.conceal == b.conceal && a.savedColumn == b.savedColumn &&
+         a.savedRow == b.savedRow && screenA.column == screenB.column &&
+         screenA.row == screenB.row && screenA.pen == screenB.pen &&
+         screenA.cp437 == screenB.cp437 && screenA.brightBackgrounds == screenB.brightBackgrounds;
+}
+
+}  // namespace
+
+void RenderEchoPiece(EchoMemo& memo, EchoState& echo, ScreenState& screen, std::string_view bytes,
+                     ScreenBytes& out) {
+  if (bytes.size() > Text::kCapacity) {
+    RenderEcho(echo, screen, bytes, out);
+    return;
+  }
+  if (memo.piece.View() != bytes) {
+    memo.piece = Text(bytes);
+    for (EchoMemo::Rendered& rendered : memo.states) rendered.kept = false;
+  }
+  EchoMemo::Rendered& rendered =
+      memo.states[static_cast<unsigned>(screen.column) % EchoMemo::kStates];
+  if (rendered.kept &&
+      SameRenderingState(rendered.echoBefore, rendered.screenBefore, echo, screen)) {
+    out.Append(std::string_view(rendered.bytes, rendered.length));
+    echo = rendered.echoAfter;
+    screen.column = rendered.screenAfter.column;
+    screen.row = rendered.screenAfter.row;
+    screen.pen = rendered.screenAfter.pen;
+    return;
+  }
+  const EchoState echoBefore = echo;
+  const ScreenState screenBefore = screen;
+  const std::size_t start = out.Length();
+  RenderEcho(echo, screen, bytes, out);
+  const std::size_t length = out.Length() - start;
+  // A piece cut short by a full ScreenBytes is no rendering to keep.
+  rendered.kept = echoBefore.inside == Inside::Text && echo.inside == Inside::Text &&
+                  length <= EchoMemo::kMostBytes && out.Length() < ScreenBytes::kCapacity;
+  if (!rendered.kept) return;
+  rendered.echoBefore = echoBefore;
+  rendered.screenBefore = screenBefore;
+  rendered.echoAfter = echo;
+  rendered.screenAfter = screen;
+  rendered.length = length;
+  std::memcpy(rendered.bytes, out.bytes + start, length);
 }

@@ -68,4 +68,36 @@ void RenderEcho(EchoState& echo, ScreenState& screen, std::string_view bytes, Sc
 /// renders CR LF. The graphic rendition carries on to the next line.
 void EndEchoLine(EchoState& echo, ScreenState& screen, ScreenBytes& out);
 
+/// What rendering one piece of bytes made of the states it started from,
+/// kept so that the same piece from the same state again is a copy: the
+/// frame's pieces, which are the same around every body line. A state is
+/// kept by its cursor column, since a long line leaves its end piece
+/// elsewhere than a short one.
+struct EchoMemo {
+  static constexpr int kStates = 8;
+  static constexpr std::size_t kMostBytes = 128;
+
+  struct Rendered {
+    bool kept = false;
+    EchoState echoBefore;
+    ScreenState screenBefore;
+    EchoState echoAfter;
+    ScreenState screenAfter;
+    std::size_t length = 0;
+    char bytes[kMostBytes];
+  };
+
+  /// The piece every state below was rendered from.
+  Text piece;
+  Rendered states[kStates];
+};
+
+/// Renders `bytes` as RenderEcho does. From a state in which `memo` saw the
+/// same bytes rendered, the terminal bytes and the state after are copied;
+/// otherwise they are rendered, and kept when the piece starts and ends
+/// outside any sequence (so that nothing but the state compared can bear on
+/// them) and is short.
+void RenderEchoPiece(EchoMemo& memo, EchoState& echo, ScreenState& screen, std::string_view bytes,
+                     ScreenBytes& out);
+
 #endif  // QUILLPOST_CONSOLE_CONSOLE_ECHO_H_

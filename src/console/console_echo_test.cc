@@ -265,6 +265,86 @@ TEST(RenderEcho, AnyInputGivesSafeBoundedOutput) {
   }
 }
 
+TEST(RenderEchoPiece, RendersAsRenderEchoWhateverTheStateAndThePiece) {
+  // Pieces rendered from states that differ in each thing the rendering
+  // reads, in turn and then all again, so that every later one may find a
+  // rendering kept from an earlier state or piece that must not be copied.
+  const std::string_view setUps[] = {
+      "",
+      CSI "25;1H",
+      CSI "25;1H" CSI "1;31m",
+      CSI "25;1H" CSI "7m",
+      CSI "3;7H" CSI "s" CSI "25;1H",
+      CSI "24;1H",
+      CSI "25;9H",
+      CSI "25;79H",
+      CSI "25;1H" ESC "[",  // inside a sequence already
+  };
+  const std::string_view pieces[] = {
+      " " FRAME_CODE BAR TEXT_CODE " ",
+      FRAME_CODE BAR,
+      " \xDB ",  // a full block, drawn as a blank in its colour
+      CSI "s" CSI
+          "2A"
+          "x" CSI "u",  // reads and saves the cursor
+      "A" ESC "[3",     // ends inside a sequence
+      std::string_view("                                                              "
+                       "                                                  "),
+  };
+  // The state a run carries on with, told by what a probe then renders.
+  const std::string_view probe = "m" CSI
+                                 "u"
+                                 "p" CSI
+                                 "4D"
+                                 "q" CSI "1;32mr";
+  static EchoMemo memo;
+  for (bool cp437 : {false, true}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::string_view piece : pieces) {
+        for (std::string_view setUp : setUps) {
+          ScreenState screen = GreyScreen();
+          screen.cp437 = cp437;
+          EchoState echo;
+          Render(setUp, screen, echo);
+          ScreenState memoScreen = screen;
+          EchoState memoEcho = echo;
+          ScreenBytes memoOut;
+          RenderEchoPiece(memo, memoEcho, memoScreen, piece, memoOut);
+          const std::string expected = Render(piece, screen, echo);
+          const std::string what = testing::PrintToString(std::string(setUp)) + " then " +
+                                   testing::PrintToString(std::string(piece));
+          EXPECT_EQ(memoOut.View(), expected) << what;
+          EXPECT_EQ(Render(probe, memoScreen, memoEcho), Render(probe, screen, echo)) << what;
+          EXPECT_EQ(memoScreen.column, screen.column) << what;
+          EXPECT_EQ(memoScreen.row, screen.row) << what;
+        }
+      }
+    }
+  }
+}
+
+TEST(RenderEchoPiece, RendersTheFramePiecesOnceAndCopiesThemAfter) {
+  static EchoMemo memo;
+  ScreenState screen = GreyScreen(1, 25);
+  EchoState echo;
+  const std::string_view lead = " " FRAME_CODE BAR TEXT_CODE " ";
+  // U+2551, the double vertical bar, in the frame's colour, then the text's.
+  const std::string rendered = " " CSI "0;93;44m\xE2\x95\x91" CSI "0;97;44m ";
+  ScreenBytes out;
+  for (int line = 0; line < 2; ++line) {
+    out.Clear();
+    RenderEchoPiece(memo, echo, screen, lead, out);
+    EndEchoLine(echo, screen, out);
+    EXPECT_EQ(out.View(), rendered + "\r\n");
+  }
+  // From the second line on every line starts in the same state: the kept
+  // bytes, marked here, are what it gets.
+  memo.states[1].bytes[0] = '#';
+  out.Clear();
+  RenderEchoPiece(memo, echo, screen, lead, out);
+  EXPECT_EQ(out.View(), "#" + rendered.substr(1));
+}
+
 TEST(EchoAttribute, ReverseConcealAndBlink) {
   struct AttributeCase {
     std::string_view sgr;

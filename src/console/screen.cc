@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "common/decimal.h"
+#include "common/printable_ascii.h"
 
 // Every terminal sequence the program emits (ESC is 0x1B, CSI is ESC "["),
 // all of them built in this file:
@@ -164,6 +165,23 @@ void AppendCells(ScreenBytes& out, ScreenState& screen, std::string_view text, P
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (IsPrintableAscii(byte)) {
+      // Printable ASCII is its own glyph in either character set, so a run
+      // of it up to the row's end goes out as it stands: most of every
+      // line the echo draws.
+      AppendSgr(out, screen, pen);
+      const std::size_t room = screen.column < kScreenColumns
+                                   ? static_cast<std::size_t>(kScreenColumns + 1 - screen.column)
+                                   : 1;
+      const std::size_t length =
+          PrintableAsciiPrefix(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                               text.size() - at < room ? text.size() - at : room);
+      out.Append(text.substr(at, length));
+      at += length;
+      screen.column += static_cast<int>(length);
+      if (screen.column > kScreenColumns) NextRow(out, screen, pen);
+      continue;
+    }
     if (!control(text[at])) {
       // A run of glyphs up to the row's end takes one colour check and one
       // append, which is most of the echo's work otherwise. Full blocks are

@@ -73,8 +73,64 @@ struct SignalShared {
   // A write to the terminal is under way: what it has handed over so far may
   // have moved the terminal's cursor anywhere past that place.
   std::sig_atomic_t writing;
+  // The complete bytes of gGathered and the cursor they leave the terminal
+  // at, in one value so that a handler never sees the one without the
+  // other: the length in bits 0-15, the column in bits 16-22, the row in
+  // bits 23-27.
+  std::sig_atomic_t gathered;
 };
-volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+volatile SignalShared gShared = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0};
+
+constexpr int kGatheredColumnShift = 16;
+constexpr int kGatheredRowShift = 23;
+static_assert(ScreenBytes::kCapacity < 1 << kGatheredColumnShift &&
+                  kScreenColumns + 1 < 1 << (kGatheredRowShift - kGatheredColumnShift) &&
+                  kScreenRows < 1 << (31 - kGatheredRowShift),
+              "a gathered length and cursor fit one sig_atomic_t");
+
+std::size_t GatheredLength(std::sig_atomic_t gathered) {
+  return static_cast<std::size_t>(gathered & ((1 << kGatheredColumnShift) - 1));
+}
+
+// Bytes gathered for one write: the complete ones, and behind them a piece
+// being rendered.
+struct Gathering {
+  ScreenBytes bytes;
+  const char* device = kTerminalPath;
+  // The pen the complete bytes leave the terminal in.
+  Pen pen = kDefaultPen;
+  // Complete pieces since the clock was last read, and when the first of
+  // them was complete.
+  int sinceClock = 0;
+  long long firstMs = 0;
+};
+Gathering gGathering;
+
+// The clock is read once for this many complete pieces: a piece takes
+// microseconds, the bound is milliseconds.
+constexpr int kPiecesPerClockReading = 16;
+
+// The cursor and pen that the complete gathered bytes, just written, left
+// the terminal with. Async-signal-safe; the pen is the main flow's alone.
+void NoteGatheredWritten(std::sig_atomic_t gathered) {
+  gShared.terminalColumn = (gathered >> kGatheredColumnShift) & 0x7F;
+  gShared.terminalRow = gathered >> kGatheredRowShift;
+}
+
+// Hands the complete gathered bytes over where a failure ends nothing of its
+// own: in front of the restore, the break's "^C" and the error's message.
+// Async-signal-safe. Nothing while a write is under way, since what it took
+// of them is unknown; a write that fails here leaves the cursor lost.
+void WriteGatheredDirectly() {
+  const std::sig_atomic_t gathered = gShared.gathered;
+  if (GatheredLength(gathered) == 0 || gShared.writing != 0) return;
+  gShared.writing = 1;
+  const bool whole = WriteAll(gTerminal, gGathering.bytes.bytes, GatheredLength(gathered));
+  gShared.gathered = 0;
+  if (!whole) return;
+  NoteGatheredWritten(gathered);
+  gShared.writing = 0;
+}
 
 // The model's cursor has reached the terminal with a complete write.
 void NoteCursorWritten() {
@@ -112,6 +168,7 @@ void RestoreTerminal() {
   gShared.restored = 1;
   const int savedErrno = errno;
   if (!TerminalGone()) {
+    WriteGatheredDirectly();
     const RestoreNeeds needs = {gShared.terminalColumn,    gShared.terminalRow,
                                 gShared.scrollRegion != 0, gShared.linuxConsole != 0,
                                 gShared.bellChanged != 0,  gShared.writing != 0};
@@ -212,6 +269,15 @@ long long MonotonicMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The monotonic clock to a tick: the kernel's last tick is read without a
+// system call where the C library can, which is all that the bound on the
+// gathered bytes needs.
+long long CoarseMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Puts the terminal's cursor back where the console's model has it, after
 // the terminal echoed typing: each write is rendered from there.
 void ReturnCursor() {
@@ -260,6 +326,7 @@ void ActOnSignals() {
 // themselves could not be woken: SA_RESTART restarts them, and without it
 // any call anywhere could fail with EINTR.)
 bool WaitForDescriptor(int descriptor, short events) {
+  FlushGathering();
   pollfd request;
   request.fd = descriptor;
   request.events = events;
@@ -296,6 +363,8 @@ void ShowRunTimeError(int error, std::string_view name) {
   message.Append(gScreen.cp437 ? shown : DecodeTextLine(shown.View(), false));
   message.Append(')');
   if (gShared.restored == 0 && !TerminalGone()) {
+    // The lines made before the error show above its message.
+    WriteGatheredDirectly();
     const Pen pen = gScreen.currentAttribute;
     ScreenBytes out;
     AppendScreenText(out, gScreen, "\r\n", pen);
@@ -364,8 +433,53 @@ void OpenTerminal() {
 
 ScreenState& LiveScreen() { return gScreen; }
 
+ScreenBytes& GatheringRoom(std::size_t most) {
+  if (ScreenBytes::kCapacity - gGathering.bytes.Length() < most) FlushGathering();
+  return gGathering.bytes;
+}
+
+void GatheringComplete(const char* device) {
+  const bool first = GatheredLength(gShared.gathered) == 0;
+  gGathering.device = device;
+  gGathering.pen = gScreen.pen;
+  // The bytes are in place before a handler can learn of them. (The
+  // compiler's own fence: <atomic> needs a glibc for quillpost286's headers.)
+  __atomic_signal_fence(__ATOMIC_SEQ_CST);
+  gShared.gathered = static_cast<std::sig_atomic_t>(gGathering.bytes.Length()) |
+                     gScreen.column << kGatheredColumnShift | gScreen.row << kGatheredRowShift;
+  if (first) {
+    gGathering.sinceClock = 0;
+    gGathering.firstMs = CoarseMilliseconds();
+  } else if (++gGathering.sinceClock == kPiecesPerClockReading) {
+    gGathering.sinceClock = 0;
+    if (CoarseMilliseconds() - gGathering.firstMs >= kLongestGatheringMs) FlushGathering();
+  }
+}
+
+void FlushGathering() {
+  const std::sig_atomic_t gathered = gShared.gathered;
+  if (GatheredLength(gathered) != 0 && gTerminal >= 0 && gShared.restored == 0) {
+    // A break acted on here writes the gathered bytes before its "^C".
+    ActOnSignals();
+    ReturnCursor();
+    gShared.writing = 1;
+    if (!WriteAll(gTerminal, gGathering.bytes.bytes, GatheredLength(gathered))) {
+      TerminalFailed(errno, gGathering.device);
+    }
+    gShared.gathered = 0;
+    NoteGatheredWritten(gathered);
+    gTerminalPen = gGathering.pen;
+    gShared.writing = 0;
+  }
+  // Before the terminal is open (the tests) and after the restore the bytes
+  // are dropped, as every other write is.
+  gShared.gathered = 0;
+  gGathering.bytes.Clear();
+}
+
 void TerminalWrite(std::string_view bytes, const char* device) {
   if (gTerminal < 0 || gShared.restored != 0) return;
+  FlushGathering();
   ActOnSignals();
   ReturnCursor();
   gShared.writing = 1;
@@ -378,6 +492,7 @@ void ActOnBreak() {
   gShared.breakTyped = 0;
   // Drawn where the terminal's cursor really is, which a half-prepared
   // operation may already have moved on in the model.
+  WriteGatheredDirectly();
   gScreen.column = gShared.terminalColumn;
   gScreen.row = gShared.terminalRow;
   ScreenBytes out;
@@ -393,6 +508,7 @@ void ActOnBreak() {
 bool TerminalPoll(int timeoutMilliseconds) {
   // poll would skip a closed descriptor and wait for ever.
   if (gTerminal < 0) TerminalFailed(EBADF, kTerminalPath);
+  FlushGathering();
   pollfd request;
   request.fd = gTerminal;
   request.events = POLLIN;
@@ -408,6 +524,7 @@ bool TerminalPoll(int timeoutMilliseconds) {
 }
 
 std::size_t TerminalRead(std::uint8_t* buffer, std::size_t size) {
+  FlushGathering();
   for (;;) {
     ssize_t got = read(gTerminal, buffer, size);
     if (got > 0) return static_cast<std::size_t>(got);
@@ -429,6 +546,7 @@ bool IsConsoleTerminal(int descriptor) {
 }
 
 std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size) {
+  FlushGathering();
   if (gShared.textTyping == 0) {
     gShared.textTyping = 1;
     if (tcsetattr(gTerminal, TCSANOW, &gLineModes) != 0) TerminalFailed(errno, kTerminalPath);
@@ -450,6 +568,7 @@ std::size_t TerminalReadText(std::uint8_t* buffer, std::size_t size) {
 }
 
 void TerminalSleep(int milliseconds) {
+  FlushGathering();
   if (milliseconds <= 0) return;
   const long long deadline = MonotonicMilliseconds() + milliseconds;
   timespec remaining = Milliseconds(milliseconds);

@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 
+struct ScreenBytes;
 struct ScreenState;
 
 // The controlling terminal itself: the one place that opens it, sets and
@@ -22,10 +23,34 @@ void OpenTerminal();
 /// operations render into it before they hand their bytes to TerminalWrite.
 ScreenState& LiveScreen();
 
-/// Hands `bytes` to the terminal in one write (short writes continued). A
-/// failure ends the run as an I/O error on `device`. A pending break is acted
-/// on first. Does nothing before OpenTerminal or after the restore.
+/// Hands `bytes` to the terminal in one write (short writes continued),
+/// behind the gathered ones. A failure ends the run as an I/O error on
+/// `device`. A pending break is acted on first. Does nothing before
+/// OpenTerminal or after the restore.
 void TerminalWrite(std::string_view bytes, const char* device = "/dev/tty");
+
+/// Room for `most` more bytes behind those gathered for one write to the
+/// terminal, which are handed over first when there is less. Many short
+/// pieces (the echo's lines) gather there and go out together: the screen
+/// model (LiveScreen) then runs ahead of the terminal by the bytes gathered.
+ScreenBytes& GatheringRoom(std::size_t most);
+
+/// What was appended to GatheringRoom since the last call is complete, a
+/// part of `device`'s output (its name for a failure). Complete bytes go to
+/// the terminal in their order before anything else does, before every wait
+/// for the terminal, the clock or the text, at the end of the run however it
+/// ends, and at the latest once the first of them has waited
+/// kLongestGatheringMs.
+void GatheringComplete(const char* device);
+
+/// The longest that complete gathered bytes wait while the run goes on
+/// without waiting, give or take a tick of the coarse clock and the 16
+/// pieces, microseconds each, between two readings of it.
+inline constexpr int kLongestGatheringMs = 20;
+
+/// Hands the complete gathered bytes to the terminal now, as TerminalWrite
+/// does; a failure ends the run as an I/O error on their device.
+void FlushGathering();
 
 /// When Ctrl-C has been typed: "^C" and a line end at the cursor, then the
 /// process ends with exit code 255.

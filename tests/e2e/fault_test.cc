@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bulletins/output_set.h"
 #include "harness/process_probe.h"
 #include "harness/quillpost_fixture.h"
 #include "harness/run_clock.h"
@@ -337,7 +338,8 @@ TEST_P(FaultTest, DiskOnePageShortStopsAndFullSizeCompletes) {
 }
 
 TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
-  const std::string source = NumberedLines(2000);
+  // Every bulletin more than one buffer long.
+  const std::string source = NumberedLines(4000);
   board.Write("BIG", source);
   const std::vector<std::string> reference = ReferenceRun(Options({"BIG"}), board, "BIG");
   ASSERT_FALSE(HasFailure());
@@ -352,8 +354,11 @@ TEST_P(FaultTest, FileSizeLimitStopsWithEfbig) {
   };
   // No byte at all; less than a buffer; exactly one buffer, so that the
   // second flush starts at the limit; one byte short; exactly enough.
-  const std::vector<Case> cases = {
-      {0, false}, {1000, false}, {64 * 1024, false}, {largest - 1, false}, {largest, true}};
+  const std::vector<Case> cases = {{0, false},
+                                   {1000, false},
+                                   {BulletinFile::kBufferSize, false},
+                                   {largest - 1, false},
+                                   {largest, true}};
   // The reference run's bulletins are the old ones of every run here.
   std::vector<std::optional<std::string>> old;
   for (const std::string& suffix : kSuffixes) old.push_back(board.Read("BIG" + suffix));

@@ -23,9 +23,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path);
 std::vector<std::string> SplitCrLf(std::string_view bytes);
 
 /// `count` numbered lines of 60 characters, CR LF after each: a body that
-/// takes the echo a while to draw and, at a few thousand lines, several of
-/// the program's 64 KiB buffers in every bulletin, so that the files are
-/// written while the source is still being read.
+/// takes the echo a while to draw and, from a few thousand lines on, more
+/// than one of the program's 256 KiB buffers in every bulletin, so that the
+/// files are written while the source is still being read.
 std::string NumberedLines(int count);
 
 /// What `command` prints on standard output, run by /bin/sh; nothing when it
