@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include "common/descriptor_wait.h"
 #include "common/fatal.h"
 #include "common/write_all.h"
 #include "composer/body_lines.h"
@@ -29,30 +26,6 @@ void PutLine(BulletinFile& file, const Text& text) {
   at[length] = '\r';
   at[length + 1] = '\n';
   file.used += length + 2;
-}
-
-// A pipe or a FIFO that poll says has room takes PIPE_BUF bytes without
-// blocking, whether or not it was opened so; so does a terminal in
-// practice.
-bool WriteWaiting(const BulletinFile& file) {
-  const char* bytes = file.buffer;
-  std::size_t left = file.used;
-  while (left > 0) {
-    if (!DescriptorWaitFor(file.descriptor, POLLOUT)) return false;
-    const ssize_t written =
-        write(file.descriptor, bytes, left < PIPE_BUF ? left : static_cast<std::size_t>(PIPE_BUF));
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // The most bytes of a framed form and its line end: the form is never cut,
@@ -154,7 +127,9 @@ bool CreateBulletinFile(BulletinFile& file, const FilePath& name) {
 }
 
 void FlushBulletinFile(BulletinFile& file) {
-  if (!(file.waits ? WriteWaiting(file) : WriteAll(file.descriptor, file.buffer, file.used))) {
+  const bool written = file.waits ? WriteAllWaiting(file.descriptor, file.buffer, file.used)
+                                  : WriteAll(file.descriptor, file.buffer, file.used);
+  if (!written) {
     RunTimeError(errno, file.name.View());
   }
   file.used = 0;

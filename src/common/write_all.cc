@@ -2,13 +2,22 @@
 
 #include <cerrno>
 
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
-bool WriteAll(int descriptor, const char* bytes, std::size_t length) {
+#include "common/descriptor_wait.h"
+
+namespace {
+
+// Writes of at most `most` bytes, each after a wait for room when `waits`.
+bool WriteLoop(int descriptor, const char* bytes, std::size_t length, std::size_t most,
+               bool waits) {
   while (length > 0) {
-    const ssize_t written = write(descriptor, bytes, length);
+    if (waits && !DescriptorWaitFor(descriptor, POLLOUT)) return false;
+    const ssize_t written = write(descriptor, bytes, length < most ? length : most);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (waits && errno == EAGAIN)) continue;
       return false;
     }
     if (written == 0) {
@@ -19,4 +28,14 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t length) {
     length -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteAll(int descriptor, const char* bytes, std::size_t length) {
+  return WriteLoop(descriptor, bytes, length, length, false);
+}
+
+bool WriteAllWaiting(int descriptor, const char* bytes, std::size_t length) {
+  return WriteLoop(descriptor, bytes, length, PIPE_BUF, true);
 }
