@@ -18,6 +18,8 @@ struct BoundedText {
   void Append(std::string_view s) {
     const std::size_t room = kCapacity - length;
     const std::size_t n = s.size() < room ? s.size() : room;
+    // An empty view may hold no pointer at all, which memcpy may not take.
+    if (n == 0) return;
     std::memcpy(bytes + length, s.data(), n);
     length += n;
   }

@@ -8,6 +8,8 @@ bool FilePath::Append(std::string_view part) {
     tooLong = true;
     return false;
   }
+  // An empty view may hold no pointer at all, which memcpy may not take.
+  if (part.empty()) return true;
   std::memcpy(chars + length, part.data(), part.size());
   length += part.size();
   chars[length] = '\0';

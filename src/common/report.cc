@@ -53,7 +53,7 @@ void Report(std::size_t width, std::initializer_list<std::string_view> parts) {
   const auto put = [&line, &used](std::string_view part) {
     const std::size_t room = sizeof gLine - 1 - used;
     const std::size_t n = part.size() < room ? part.size() : room;
-    std::memcpy(line + used, part.data(), n);
+    if (n > 0) std::memcpy(line + used, part.data(), n);
     used += n;
   };
   put(ProgramName());
