@@ -8,11 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bulletins/file_trouble.h"
 #include "bulletins/temporary_name.h"
 #include "common/fatal.h"
+#include "common/file_path.h"
 #include "common/report.h"
 #include "common/shell_quote.h"
+#include "common/trusted_path.h"
 #include "console/console.h"
 
 namespace {
@@ -40,10 +41,9 @@ struct Folder {
   bool listed = false;
   dev_t device = 0;
   ino_t inode = 0;
-  // A bulletin in it and the folder itself, for the messages, and the names
-  // of the bulletins that are replaced in it.
+  // A bulletin in it, for the messages, and the names of the bulletins that
+  // are replaced in it.
   FilePath name;
-  FilePath path;
   Text leaves[kMostLeaves];
   int leafCount = 0;
 };
@@ -144,14 +144,10 @@ void RemoveLeftovers(const Folder& folder) {
 // The folder of `target`, opened for its lock.
 Folder OpenFolder(const FilePath& name, const BulletinTarget& target) {
   Folder folder;
-  struct stat status;
-  if (fstat(target.folder, &status) != 0) FileTrouble(name.View(), SystemCause(errno));
   folder.folder = target.folder;
-  folder.device = status.st_dev;
-  folder.inode = status.st_ino;
+  folder.device = target.folderDevice;
+  folder.inode = target.folderInode;
   folder.name = name;
-  const std::string_view part = FolderPart(name.View());
-  folder.path = FolderPathOf(target.folder, part.empty() ? std::string_view(".") : part);
   folder.lock = openat(target.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   folder.listed = folder.lock >= 0;
   if (folder.lock < 0 && errno == EACCES) folder.lock = OpenLockFile(target.folder);
@@ -164,11 +160,10 @@ Folder OpenFolder(const FilePath& name, const BulletinTarget& target) {
 void LockBulletinFolders(const FilePath* const* names, const BulletinTarget* targets, int count) {
   for (int i = 0; i < count; ++i) {
     if (targets[i].way != BulletinWay::kReplace) continue;
-    struct stat status;
-    if (fstat(targets[i].folder, &status) != 0) FileTrouble(names[i]->View(), SystemCause(errno));
     Folder* known = nullptr;
     for (int j = 0; j < gCount && known == nullptr; ++j) {
-      if (gFolders[j].device == status.st_dev && gFolders[j].inode == status.st_ino) {
+      if (gFolders[j].device == targets[i].folderDevice &&
+          gFolders[j].inode == targets[i].folderInode) {
         known = &gFolders[j];
       }
     }
@@ -203,7 +198,9 @@ void SyncBulletinFolders() {
       if (errno == EINVAL) break;
       // The bulletins have their new names by now; what failed is the
       // folder's trip to the disk.
-      RunTimeError(errno, folder.path.View());
+      const std::string_view part = FolderPart(folder.name.View());
+      RunTimeError(errno,
+                   FolderPathOf(folder.folder, part.empty() ? std::string_view(".") : part).View());
     }
   }
 }

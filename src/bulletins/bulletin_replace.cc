@@ -71,9 +71,7 @@ std::optional<Refusal> OpenDirect(BulletinFile& file, const FilePath& name,
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
     close(descriptor);
-    Refusal refusal;
-    refusal.cause = Text(kChangedFileCause);
-    return refusal;
+    return RefusalOf(kChangedFileCause);
   }
   file.descriptor = descriptor;
   file.name = name;

@@ -9,28 +9,19 @@
 
 namespace {
 
-std::optional<Refusal> Refused(std::string_view cause) {
-  Refusal refusal;
-  refusal.cause = Text(cause);
-  return refusal;
-}
+constexpr std::string_view kBulletinKinds =
+    "only a file, a character device or a FIFO can be a bulletin";
 
-// What the system said of the kind of file `mode` is, when it is no
-// bulletin.
+// Why a file of the kind `mode` is no bulletin; none for one that is.
 std::optional<Refusal> KindRefusal(mode_t mode) {
   if (S_ISDIR(mode)) return SystemRefusal(EISDIR);
-  if (S_ISBLK(mode))
-    return Refused(
-        "it is a block device, and only a file, a character device "
-        "or a FIFO can be a bulletin");
-  if (S_ISSOCK(mode))
-    return Refused(
-        "it is a socket, and only a file, a character device or a "
-        "FIFO can be a bulletin");
-  if (!S_ISREG(mode) && !S_ISCHR(mode) && !S_ISFIFO(mode)) {
-    return Refused("only a file, a character device or a FIFO can be a bulletin");
-  }
-  return std::nullopt;
+  if (S_ISREG(mode) || S_ISCHR(mode) || S_ISFIFO(mode)) return std::nullopt;
+  Refusal refusal;
+  refusal.cause = Text(S_ISBLK(mode)    ? "it is a block device, and "
+                       : S_ISSOCK(mode) ? "it is a socket, and "
+                                        : "");
+  refusal.cause.Append(kBulletinKinds);
+  return refusal;
 }
 
 // A named descriptor must be the caller's and open for writing; standard
@@ -59,6 +50,8 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   target.leaf = found.leaf;
   struct stat folder;
   if (fstat(found.folder, &folder) != 0) return SystemRefusal(errno);
+  target.folderDevice = folder.st_dev;
+  target.folderInode = folder.st_ino;
   if (std::optional<Refusal> distrust = RootDistrust(folder, true, geteuid())) {
     const FilePath where = FolderPathOf(found.folder, FolderPart(name.View()));
     if (where.length <= Text::kCapacity) distrust->where = Text(where.View());
@@ -66,8 +59,6 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   }
   if (!found.exists) {
     target.way = BulletinWay::kReplace;
-    target.device = folder.st_dev;
-    target.inode = folder.st_ino;
     return std::nullopt;
   }
   const struct stat& status = found.status;
@@ -87,12 +78,12 @@ std::optional<Refusal> Examine(const FilePath& name, const FoundName& found,
   // attributes.
   const int old = openat(found.folder, PathPart(found.leaf.View()).chars,
                          O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (old < 0) return errno == ELOOP ? Refused(kChangedFileCause) : SystemRefusal(errno);
+  if (old < 0) return errno == ELOOP ? RefusalOf(kChangedFileCause) : SystemRefusal(errno);
   struct stat opened;
   if (fstat(old, &opened) != 0 || opened.st_dev != status.st_dev ||
       opened.st_ino != status.st_ino) {
     close(old);
-    return Refused(kChangedFileCause);
+    return RefusalOf(kChangedFileCause);
   }
   target.way = BulletinWay::kReplace;
   target.exists = true;

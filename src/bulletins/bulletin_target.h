@@ -45,10 +45,12 @@ struct BulletinTarget {
   uid_t owner = 0;
   gid_t group = 0;
   /// What the file is, for telling whether two names are one file: the
-  /// file's device and inode, or for a file still to be made its folder's,
-  /// with `leaf`.
+  /// file's device and inode when it exists; and for kDirect and kReplace
+  /// its folder's, which with `leaf` tell a file still to be made.
   dev_t device = 0;
   ino_t inode = 0;
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
   /// Writing it loses nothing another file held: a device, a pipe, a
   /// terminal.
   bool harmless = false;

@@ -55,7 +55,6 @@ int CentreLines(int row, const Text& text) {
 void FileTrouble(std::string_view name, const Text& cause) { ShowFileTrouble(name, cause, {}); }
 
 void FileTrouble(std::string_view name, const Refusal& refusal) {
-  if (refusal.changer == Changer::kRootAlone) ShowFileTrouble(name, refusal.cause, {});
   const WayOut wayOut = RootWayOut(refusal, name);
   ShowFileTrouble(name, refusal.cause, wayOut.View());
 }

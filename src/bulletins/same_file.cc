@@ -14,7 +14,10 @@ bool StillToBeMade(const BulletinTarget& target) {
 // and their name in it.
 bool SameFile(const BulletinTarget& a, const BulletinTarget& b) {
   if (StillToBeMade(a) != StillToBeMade(b)) return false;
-  return a.device == b.device && a.inode == b.inode && (!StillToBeMade(a) || a.leaf == b.leaf);
+  if (StillToBeMade(a)) {
+    return a.folderDevice == b.folderDevice && a.folderInode == b.folderInode && a.leaf == b.leaf;
+  }
+  return a.device == b.device && a.inode == b.inode;
 }
 
 bool IsFile(const BulletinTarget& target) {

@@ -98,11 +98,23 @@ std::size_t BeforeStop(const unsigned char* from, std::size_t n) {
 }
 
 // Opens `name` for reading as a run trusts it, with `flags` besides
-// O_RDONLY: the descriptor, or -1 and why. For a run as root a file that
+// O_RDONLY: the descriptor, or -1 and why. A name of one of the caller's
+// descriptors (/dev/stdin, /dev/fd/N) is a copy of it, read where the caller
+// opened it, and taken as standard input is. For a run as root a file that
 // anyone else may change is refused, or, with `distrusted`, opened and the
 // refusal left there.
 int OpenForReading(const FilePath& name, int flags, Refusal& refusal,
                    std::optional<Refusal>* distrusted) {
+  const int named = name.tooLong ? -1 : DescriptorNamed(name.View());
+  if (named >= 0) {
+    if (std::optional<Refusal> refused = CallersDescriptor(named, false)) {
+      refusal = *refused;
+      return -1;
+    }
+    const int copy = fcntl(named, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) refusal = SystemRefusal(errno);
+    return copy;
+  }
   const int descriptor = OpenTrusted(name, flags, refusal);
   if (descriptor < 0) return -1;
   // A directory opens on Linux but holds no text: it counts as a file that
@@ -145,12 +157,6 @@ std::optional<Refusal> OpenTextFile(TextFile& file, const FilePath& name, TextRe
   if (name.Empty()) {
     AttachTextFile(file, STDIN_FILENO, {});
     file.typed = typedReader;
-    return std::nullopt;
-  }
-  const int named = DescriptorNamed(name.View());
-  if (named >= 0 && !name.tooLong) {
-    if (std::optional<Refusal> refused = CallersDescriptor(named, false)) return refused;
-    AttachTextFile(file, named, name.View());
     return std::nullopt;
   }
   // A FIFO with no writer yet would hold a blocking open until one comes, deaf
@@ -235,8 +241,6 @@ bool FileExists(const FilePath& name) {
 
 std::optional<Refusal> ReadRefusal(const FilePath& name) {
   if (name.Empty()) return std::nullopt;
-  const int named = DescriptorNamed(name.View());
-  if (named >= 0 && !name.tooLong) return CallersDescriptor(named, false);
   // O_NONBLOCK: the probe must never hang on a FIFO or a device.
   Refusal refusal;
   const int descriptor = OpenForReading(name, O_NOCTTY | O_NONBLOCK | O_CLOEXEC, refusal, nullptr);

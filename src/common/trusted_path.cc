@@ -36,15 +36,14 @@ Text GroupName(gid_t groupId) {
   return name;
 }
 
-// The next part of `path` from `at` on, blanks between slashes skipped, and
-// where the rest begins; an empty part at the end.
+// The next part of `path` from `at` on (a run of slashes is one), and where
+// the rest begins; an empty part at the end.
 struct Part {
   std::string_view name;
   std::size_t next;
-  // No part follows this one; `slashed` when slashes do, so that it must
-  // be a folder.
-  bool last;
-  bool slashed;
+  // Nothing follows it, not even a slash, which would make it a folder: the
+  // name's last part, which may be a file or still to be made.
+  bool final;
 };
 
 Part PartAt(std::string_view path, std::size_t at) {
@@ -53,7 +52,7 @@ Part PartAt(std::string_view path, std::size_t at) {
   while (end < path.size() && path[end] != '/') ++end;
   std::size_t next = end;
   while (next < path.size() && path[next] == '/') ++next;
-  return {path.substr(at, end - at), next, next == path.size(), next > end};
+  return {path.substr(at, end - at), next, end == path.size()};
 }
 
 // Reads the link `part` in `folder`, which `status` (its own) says belongs
@@ -95,6 +94,10 @@ void MoveTo(int& folder, int next) {
   folder = next;
 }
 
+void AppendQuotedWord(WayOut& out, std::string_view word) {
+  out.Append(word.empty() ? std::string_view("''") : QuotedName(word).View());
+}
+
 }  // namespace
 
 FilePath FolderPathOf(int folder, std::string_view fallback) {
@@ -108,19 +111,13 @@ FilePath FolderPathOf(int folder, std::string_view fallback) {
   return FilePath(std::string_view(bytes, static_cast<std::size_t>(got)));
 }
 
-namespace {
-
-void AppendQuotedWord(WayOut& out, std::string_view word) {
-  out.Append(word.empty() ? std::string_view("''") : QuotedName(word).View());
-}
-
-}  // namespace
-
-Refusal SystemRefusal(int errorNumber) {
+Refusal RefusalOf(std::string_view cause) {
   Refusal refusal;
-  refusal.cause = SystemCause(errorNumber);
+  refusal.cause = Text(cause);
   return refusal;
 }
+
+Refusal SystemRefusal(int errorNumber) { return RefusalOf(SystemCause(errorNumber).View()); }
 
 bool MayFollowLink(uid_t linkOwner, uid_t user) { return linkOwner == user || linkOwner == 0; }
 
@@ -166,6 +163,7 @@ std::optional<Refusal> RootDistrust(const struct stat& status, bool folder, uid_
 
 WayOut RootWayOut(const Refusal& refusal, std::string_view name) {
   WayOut out;
+  if (refusal.changer == Changer::kRootAlone) return out;
   if (refusal.changer == Changer::kOwner) {
     const Text owner = UserName(refusal.owner);
     out.Append("run it as ");
@@ -247,7 +245,7 @@ std::optional<Refusal> FindName(const FilePath& name, FoundName& found) {
 
     struct stat status;
     if (fstatat(folder, partName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT && part.last && !part.slashed) {
+      if (errno == ENOENT && part.final) {
         found.leaf = Text(part.name);
         break;
       }
@@ -256,8 +254,8 @@ std::optional<Refusal> FindName(const FilePath& name, FoundName& found) {
     if (S_ISLNK(status.st_mode)) {
       if (++links > kMostLinks) return fail(SystemRefusal(ELOOP));
       if (!MayFollowLink(status.st_uid, user)) {
-        return fail(ForeignLink(
-            status.st_uid, links == 1 && part.last && !part.slashed && rest.View() == name.View()));
+        return fail(
+            ForeignLink(status.st_uid, links == 1 && part.final && rest.View() == name.View()));
       }
       FilePath text;
       int error = 0;
@@ -265,7 +263,7 @@ std::optional<Refusal> FindName(const FilePath& name, FoundName& found) {
       if (error != 0) return fail(SystemRefusal(error));
       // The link's text stands in for the part, and what followed it stays.
       const std::string_view behind = rest.View().substr(part.next);
-      if (part.slashed || !behind.empty()) (void)text.Append("/");
+      if (!part.final) (void)text.Append("/");
       (void)text.Append(behind);
       if (text.tooLong) return fail(SystemRefusal(ENAMETOOLONG));
       if (text.View().starts_with('/')) {
@@ -277,7 +275,7 @@ std::optional<Refusal> FindName(const FilePath& name, FoundName& found) {
       at = 0;
       continue;
     }
-    if (part.last && !part.slashed) {
+    if (part.final) {
       found.leaf = Text(part.name);
       found.exists = true;
       found.status = status;

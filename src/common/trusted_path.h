@@ -2,6 +2,7 @@
 #define QUILLPOST_COMMON_TRUSTED_PATH_H_
 
 #include <optional>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -55,6 +56,9 @@ struct Refusal {
 /// `fallback` where the system cannot tell.
 FilePath FolderPathOf(int folder, std::string_view fallback);
 
+/// The refusal whose cause is `cause`.
+Refusal RefusalOf(std::string_view cause);
+
 /// The refusal for the system's failure `errorNumber` (SystemCause).
 Refusal SystemRefusal(int errorNumber);
 
@@ -66,7 +70,8 @@ std::optional<Refusal> RootDistrust(const struct stat& status, bool folder, uid_
 /// What a run refused for RootDistrust can do instead, one sentence: run as
 /// the owner (with the command line as it was given, after `runuser -u
 /// OWNER --`, or from the owner's crontab), or let only root change the
-/// file or folder; `name` is the file's name as the user gave it.
+/// file or folder; `name` is the file's name as the user gave it. Empty for
+/// any other refusal, which has no way out to tell.
 using WayOut = BoundedText<1024>;
 WayOut RootWayOut(const Refusal& refusal, std::string_view name);
 

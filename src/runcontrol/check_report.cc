@@ -69,8 +69,8 @@ void ReportRefusal(std::string_view name, const Refusal& refusal) {
   gReport.Raw(QuotedName(name).View());
   gReport.Raw(": ");
   gReport.Line(refusal.cause);
-  if (refusal.changer == Changer::kRootAlone) return;
   const WayOut wayOut = RootWayOut(refusal, name);
+  if (wayOut.length == 0) return;
   // Made of quoted names already, as on standard error.
   gReport.Raw("       ");
   gReport.Raw(wayOut.View());
